@@ -1,0 +1,61 @@
+#pragma once
+// Fixed 3 x 3 kernel filters on 24-bit planes and the edge-centroid search used to align the
+// frames of an exposure series.
+
+#include <array>
+#include <span>
+
+#include "imaging/plane.h"
+
+namespace taviron {
+
+// 3 x 3 kernel: K[i + 1][j + 1] weights the neighbour i rows below and j columns right of the
+// centre (i, j = -1..1).
+using TFilter = std::array<std::array<double, 3>, 3>;
+
+// Rectangle with inclusive Left/Top and the Right/Bottom of the original's TRect.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
+// Smoothing kernel S (weights sum to 1).
+inline constexpr TFilter SmoothFilter{{{0.05, 0.1, 0.05}, {0.1, 0.4, 0.1}, {0.05, 0.1, 0.05}}};
+// Alignment kernels: horizontal and vertical Sobel, then both negated.
+inline constexpr std::array<TFilter, 4> AlignFilters{{
+    {{{-1, 0, 1}, {-2, 0, 2}, {-1, 0, 1}}},
+    {{{-1, -2, -1}, {0, 0, 0}, {1, 2, 1}}},
+    {{{1, 0, -1}, {2, 0, -2}, {1, 0, -1}}},
+    {{{1, 2, 1}, {0, 0, 0}, {-1, -2, -1}}},
+}};
+
+// Writes round(kernel sum limited to 0..255) of every byte into the interior of NewBit. NewBit
+// keeps its one-pixel border; when it does not have FromBit's size it first becomes a copy of
+// FromBit. Planes below 3 x 3 are left unchanged.
+void ApplyFilter(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter);
+
+// As ApplyFilter with neighbours two pixels apart, over y = 3..height-6 and x = 3..width-6
+// (planes below 9 x 9 are left unchanged).
+void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter);
+
+// ApplyFilter with the smoothing kernel S.
+void Smooth(const Plane& FromBit, Plane& NewBit);
+
+// Sums the first dim kernels over byte z inside aRect (one-pixel margin), writes the clipped,
+// rounded response as grey into NewBit and returns the response-weighted centroid, or the
+// rectangle's centre when there is no response.
+TPoint ApplyFilter_xDim(const Plane& FromBit, Plane& NewBit, std::span<const TFilter> aFilter,
+                        int dim, int z, const TRect& aRect);
+
+// ApplyFilter_xDim with the alignment kernels, dim 2 and byte 0.
+TPoint Sobelx2(const Plane& FromBit, Plane& NewBit, const TRect& aRect);
+
+} // namespace taviron
