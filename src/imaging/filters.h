@@ -6,26 +6,13 @@
 #include <span>
 
 #include "imaging/plane.h"
+#include "imaging/rect.h"
 
 namespace taviron {
 
 // 3 x 3 kernel: K[i + 1][j + 1] weights the neighbour i rows below and j columns right of the
 // centre (i, j = -1..1).
 using TFilter = std::array<std::array<double, 3>, 3>;
-
-// Rectangle with inclusive Left/Top and the Right/Bottom of the original's TRect.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-};
-
-struct TPoint {
-    int X = 0;
-    int Y = 0;
-    bool operator==(const TPoint&) const = default;
-};
 
 // Smoothing kernel S (weights sum to 1).
 inline constexpr TFilter SmoothFilter{{{0.05, 0.1, 0.05}, {0.1, 0.4, 0.1}, {0.05, 0.1, 0.05}}};
