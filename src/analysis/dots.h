@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "imaging/rect.h"
+
 namespace taviron {
 
 // Label plane words: bits 0-13 hold the dot ID, bit 14 the light edge, bit 15 the dark edge.
@@ -28,19 +30,6 @@ inline bool IsFlagged(uint16_t w) { return (w >> 8) > 63; }
 struct TRunLine {
     int32_t x0 = 0;
     int32_t x1 = 0;
-};
-
-struct TDotPoint {
-    int32_t X = 0;
-    int32_t Y = 0;
-};
-
-// Rectangle with Left, Top, Right, Bottom (the meaning of Right/Bottom is given where used).
-struct TDotRect {
-    int32_t Left = 0;
-    int32_t Top = 0;
-    int32_t Right = 0;
-    int32_t Bottom = 0;
 };
 
 struct TDot;
@@ -63,8 +52,8 @@ struct TDot {
     uint8_t StdGray = 0;
     double radius = 0;    // squared fill ratio, set when the dot closes
     double roundness = 0; // spread of the outer-edge distances from the centroid
-    TDotPoint swp;        // integer centroid
-    TDotRect Outrect;     // Left/Top first column/row, Bottom last row, Right see segmentation
+    TPoint swp;        // integer centroid
+    TRect Outrect;     // Left/Top first column/row, Bottom last row, Right see segmentation
     TRunLine ActLine;     // runs received in the current row; (0, 0) when none
     TRunLine LastLine;    // runs received in the previous row
     bool isblack = false;

@@ -30,7 +30,7 @@ void AddToDotID(PDotID IDList, uint16_t oID, uint16_t iID, int x, int y,
 // Appends the dot of aInner to InnerDotList unless present; only when the dot exists and lies
 // inside arect. Returns the list head.
 PSDotList AddInnerPoint(AnalysisContext& ctx, PSDotList InnerDotList, PDot AllDots,
-                        PDotID aInner, const TDotRect& arect);
+                        PDotID aInner, const TRect& arect);
 
 // Recursive search for every dot of the chain whose IDSearch is still false, in chain order.
 void GetAllInnerDotsRec(AnalysisContext& ctx, PDot GDots, const TIntImage& ResImage);

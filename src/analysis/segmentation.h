@@ -20,7 +20,7 @@ namespace taviron {
 // (same size as FromBit). Resets ctx.GDotID. Returns the chain head; the caller stores it in
 // ctx.GDotList.
 PDot GetDots(AnalysisContext& ctx, const Plane& FromBit, Plane& NewBit, TIntImage& ResImage,
-             const TIntImage& th, int f, TDotRect aRect);
+             const TIntImage& th, int f, TRect aRect);
 
 // Attaches the run x0..x1 of row y to the first dot of the chain that takes it, or appends a new
 // dot at the end of the chain. Returns the chain head.
@@ -35,7 +35,7 @@ void AddLineToDot(AnalysisContext& ctx, PDot adot, int x0, int x1, int y, int mi
 // True when a pixel of row y in columns x0..x1 carries ID (masked).
 bool PixInRange(uint16_t ID, int x0, int x1, int y, const TIntImage& ResImage);
 // End-of-row bookkeeping: moves ActLine to LastLine and closes dots that got no run.
-void UpdateDots(PDot root, const TDotRect& aRect);
+void UpdateDots(PDot root, const TRect& aRect);
 
 // Hands the pixels of aDot to the dot that surrounds it (found through the label plane).
 void RemoveSmallObject(PDot GDots, PDot aDot, TIntImage& ResImage);
