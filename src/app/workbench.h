@@ -9,6 +9,11 @@
 #include "imaging/int_planes.h"
 #include "imaging/plane.h"
 
+// --- measurement record, units and result labels
+#include "app/measurement.h"
+#include "app/result_labels.h"
+#include "app/units.h"
+
 namespace taviron {
 
 // Index of the measuring page; also the index into BRConv.
@@ -42,6 +47,12 @@ struct Workbench {
 
     // --- page
     int page = PG_LAMS; // active measuring page
+
+    // --- measurement record, units and result labels
+    Units units;             // image scale, unit mode and decimal places
+    TMessung MyMess;         // the current measurement record
+    MType MESSTYPE = MT_NONE; // type of the measurement currently shown
+    ResultLabels labels;     // captions of the pages' result and unit labels
 };
 
 } // namespace taviron
