@@ -1,0 +1,413 @@
+#include "imaging/grey_planes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imaging/threshold.h"
+
+namespace taviron {
+
+namespace {
+
+constexpr int64_t MaxWorkingValue = 16777215;
+
+// Destination planes take the size of their source; every routine below then writes every pixel,
+// so copying the content first would only cost time.
+void sizeLike(Plane& dst, const Plane& src) {
+    if (!dst.sameSize(src)) dst.resize(src.width(), src.height());
+}
+
+inline void putGrey(uint8_t* row, int x, uint8_t g) {
+    uint8_t* p = row + 3 * x;
+    p[0] = p[1] = p[2] = g;
+}
+
+inline uint32_t clampWorking(int64_t r) {
+    return uint32_t(r < 0 ? 0 : (r > MaxWorkingValue ? MaxWorkingValue : r));
+}
+
+// Columns of row y of a background plane that can be read; a smaller background counts as 0.
+inline int readableWidth(const Plane& bg, int y, int width) {
+    return y < bg.height() ? std::min(width, bg.width()) : 0;
+}
+
+} // namespace
+
+void GetHist(THist& aHist, const Plane& dbmp) {
+    aHist.clear();
+    for (int y = 0; y < dbmp.height(); ++y) {
+        const uint8_t* p = dbmp.row(y);
+        for (int x = 0; x < dbmp.width(); ++x) ++aHist.Hist[p[3 * x]];
+    }
+    aHist.findMax(256);
+}
+
+void GetHistTH(THist& aHist, const Plane& dbmp) {
+    GetHist(aHist, dbmp);
+    int32_t prozent = 0, th = 0, l = 0, r = 0;
+    GetThreshold(aHist, 0, 257, prozent, th, l, r);
+}
+
+void GetGraybmpAndHist(THist& aHist, const Plane& dbmp, Plane& abmp, double max, double min) {
+    sizeLike(abmp, dbmp);
+    if (max == 0) max = 1;
+    if (min >= max) min = max - 1;
+    aHist.clear();
+    const double scale = 10000.0 / (max - min);
+    for (int y = 0; y < dbmp.height(); ++y) {
+        const uint8_t* s = dbmp.row(y);
+        uint8_t* d = abmp.row(y);
+        for (int x = 0; x < dbmp.width(); ++x) {
+            const double diff = double(Get16BitValue(s, x)) - min;
+            if (diff <= 0) {
+                ++aHist.Hist[0];
+                putGrey(d, x, 0);
+                continue;
+            }
+            double f = diff * scale;
+            if (f < 0) f = 0;
+            if (f > 10000) {
+                ++aHist.Hist[10000];
+                putGrey(d, x, 255);
+            } else {
+                const int i = int(roundEven(f));
+                ++aHist.Hist[i];
+                putGrey(d, x, uint8_t((i * 51 + 1000) / 2000)); // i · 255 / 10000, rounded
+            }
+        }
+    }
+    aHist.findMax(10000);
+}
+
+void GetGraybmpAndHistZero(THist& aHist, Plane& ibmp, Plane& dbmp, const Plane& bgimg, double m,
+                           double c, double /*max*/, double /*min*/, double gamma) {
+    sizeLike(dbmp, ibmp);
+    aHist.clear();
+    auto& H = aHist.Hist;
+    const bool plain = gamma == 1.0;
+    const double gain = m / 10000.0;
+    for (int y = 0; y < ibmp.height(); ++y) {
+        uint8_t* s = ibmp.row(y);
+        uint8_t* d = dbmp.row(y);
+        const uint8_t* z = bgimg.height() > y ? bgimg.row(y) : nullptr;
+        const int zw = readableWidth(bgimg, y, ibmp.width());
+        for (int x = 0; x < ibmp.width(); ++x) {
+            const uint32_t zv = x < zw ? Get16BitValue(z, x) : 0;
+            if (zv == 0) {
+                ++H[0];
+                putGrey(d, x, 0);
+                continue;
+            }
+            double q = double(Get16BitValue(s, x)) / double(zv);
+            if (!plain) q = std::pow(q, gamma);
+            const uint32_t r = clampWorking(roundEven(q * 10000.0));
+            Set16BitValue(s, x, r);
+            double f = gain * double(r) + c;
+            if (f < 0) f = 0;
+            if (f >= 10000) {
+                ++H[10000];
+                putGrey(d, x, 255);
+            } else {
+                int64_t b = roundEven(f);
+                if (b > 255) b = 255;
+                ++H[b];
+                putGrey(d, x, uint8_t(b));
+            }
+        }
+    }
+    aHist.findMax(256);
+    setContentMarker(ibmp, CM_CORRECTED);
+}
+
+void GetGrayBmp16Hist(uint32_t low, uint32_t high, uint32_t dim, THist& aHist, const Plane& sbmp,
+                      Plane& dbmp, double m, double c, double gamma, uint32_t& max,
+                      uint32_t& min) {
+    int64_t bmax = 0;
+    int64_t bmin = MaxWorkingValue;
+    if (dim > 10000) dim = 10000;
+    double range = double(high) - double(low);
+    if (range <= 0) range = 1; // an empty range would divide by zero
+    const double scale = double(dim) / range;
+    const double mf = m / 320.0;
+    const bool plain = gamma == 1.0;
+    const int64_t top = dim;
+
+    sizeLike(dbmp, sbmp);
+    aHist.clear();
+    auto& H = aHist.Hist;
+    for (int y = 0; y < sbmp.height(); ++y) {
+        const uint8_t* s = sbmp.row(y);
+        uint8_t* d = dbmp.row(y);
+        // The display range skips the first 20 rows and columns.
+        const int xFrom = y >= 20 ? 20 : sbmp.width();
+        for (int x = 0; x < sbmp.width(); ++x) {
+            const double v = Get16BitValue(s, x);
+            const double t = plain ? v : std::pow(v / range, gamma) * range;
+            const int64_t b = roundEven(c + mf * t);
+            if (x >= xFrom) {
+                if (b < bmin) bmin = b;
+                if (b > bmax) bmax = b;
+            }
+            int64_t i = roundEven(double(b - int64_t(low)) * scale);
+            if (i < 0) i = 0;
+            if (i > top) i = top;
+            ++H[i];
+            putGrey(d, x, uint8_t(i > 255 ? 255 : i));
+        }
+    }
+    aHist.findMax(int(dim));
+    max = uint32_t(std::min<int64_t>(bmax, UINT32_MAX));
+    min = uint32_t(bmin < 0 ? 0 : bmin); // the out value is unsigned: a negative minimum is 0
+}
+
+void Get16BitBmp(const Plane& sBild, Plane& dBild, int32_t max, int32_t min) {
+    sizeLike(dBild, sBild);
+    if (max == 0) max = 1;
+    const double a = min < max ? min : double(max) - 1;
+    const double scale = 10000.0 / (double(max) - a);
+    for (int y = 0; y < sBild.height(); ++y) {
+        const uint8_t* s = sBild.row(y);
+        uint8_t* d = dBild.row(y);
+        for (int x = 0; x < sBild.width(); ++x)
+            Set16BitValue(d, x, clampWorking(roundEven((Get16BitValue(s, x) - a) * scale)));
+    }
+}
+
+void Get16bitBmpZero(const Plane& sBild, const Plane& ZBild, Plane& rBild) {
+    sizeLike(rBild, sBild);
+    for (int y = 0; y < sBild.height(); ++y) {
+        const uint8_t* s = sBild.row(y);
+        const uint8_t* z = ZBild.height() > y ? ZBild.row(y) : nullptr;
+        const int zw = readableWidth(ZBild, y, sBild.width());
+        uint8_t* d = rBild.row(y);
+        for (int x = 0; x < sBild.width(); ++x) {
+            const uint32_t zv = x < zw ? Get16BitValue(z, x) : 0;
+            const int64_t r =
+                zv > 0 ? roundEven(10000.0 * double(Get16BitValue(s, x)) / double(zv)) : 0;
+            Set16BitValue(d, x, clampWorking(r));
+        }
+    }
+}
+
+namespace {
+
+// Grey and bin of a density value D (>= 0 after clamping); 255 is the saturated grey.
+inline uint8_t densityGrey(double D) {
+    if (D < 0) D = 0;
+    if (D > 255) return 255;
+    return uint8_t(roundEven(D));
+}
+
+} // namespace
+
+void GetDensbmpAndHistZero(THist& aHist, const Plane& dbmp, Plane& abmp, const Plane& bgimg,
+                           double /*max*/, double /*min*/) {
+    sizeLike(abmp, dbmp);
+    aHist.clear();
+    for (int y = 0; y < dbmp.height(); ++y) {
+        const uint8_t* s = dbmp.row(y);
+        const uint8_t* z = bgimg.height() > y ? bgimg.row(y) : nullptr;
+        const int zw = readableWidth(bgimg, y, dbmp.width());
+        uint8_t* d = abmp.row(y);
+        for (int x = 0; x < dbmp.width(); ++x) {
+            const uint32_t zv = x < zw ? Get16BitValue(z, x) : 0;
+            uint8_t g = 0;
+            if (zv > 0) {
+                const uint32_t v = Get16BitValue(s, x);
+                g = v == 0 ? 255 : densityGrey(-100.0 * std::log10(double(v) / double(zv)));
+            }
+            ++aHist.Hist[g];
+            putGrey(d, x, g);
+        }
+    }
+    aHist.findMax(256);
+}
+
+void GetDens16bmpAndHist(THist& aHist, const Plane& dbmp, Plane& abmp, double f, double k) {
+    sizeLike(abmp, dbmp);
+    aHist.clear();
+    for (int y = 0; y < dbmp.height(); ++y) {
+        const uint8_t* s = dbmp.row(y);
+        uint8_t* d = abmp.row(y);
+        for (int x = 0; x < dbmp.width(); ++x) {
+            const uint32_t v = Get16BitValue(s, x);
+            const uint8_t g = v == 0 ? 255 : densityGrey(-f * std::log10(double(v) / 10000.0) - k);
+            ++aHist.Hist[g];
+            putGrey(d, x, g);
+        }
+    }
+    aHist.findMax(256);
+}
+
+namespace {
+
+template <typename Pick>
+void countRegion(const Plane& p, THist& h, int x0, int x1, int y0, int y1, int32_t HMax,
+                 Pick pick) {
+    auto& H = h.Hist;
+    int32_t maxHist = 0;
+    int maxPos = 0;
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t* px = p.row(y) + 3 * x0;
+        for (int x = x0; x <= x1; ++x, px += 3) {
+            const int a = pick(px);
+            if (a < HMax && ++H[a] > maxHist) {
+                maxHist = H[a];
+                maxPos = a;
+            }
+        }
+    }
+    h.MaxHist = maxHist;
+    h.MaxPos = uint16_t(maxPos);
+}
+
+} // namespace
+
+void GetHistogram(const Plane& FromBit, THist& aHist, const TRect& aRect, int32_t HMax,
+                  int32_t color) {
+    auto& H = aHist.Hist;
+    H.fill(0);
+    aHist.MaxHist = 0;
+    aHist.MaxPos = 0;
+    aHist.Histsum = (aRect.Right - aRect.Left) * (aRect.Bottom - aRect.Top);
+
+    // Pixels outside the plane do not exist; the count Histsum stays as the rectangle says.
+    const int x0 = std::max(aRect.Left, 0), x1 = std::min(aRect.Right, FromBit.width() - 1);
+    const int y0 = std::max(aRect.Top, 0), y1 = std::min(aRect.Bottom, FromBit.height() - 1);
+    if (x0 <= x1 && y0 <= y1) {
+        switch (color) {
+        case 1: countRegion(FromBit, aHist, x0, x1, y0, y1, HMax, [](const uint8_t* p) { return int(p[1]); }); break;
+        case 2: countRegion(FromBit, aHist, x0, x1, y0, y1, HMax, [](const uint8_t* p) { return int(p[2]); }); break;
+        case 3:
+            countRegion(FromBit, aHist, x0, x1, y0, y1, HMax,
+                        [](const uint8_t* p) { return (int(p[0]) + p[1] + p[2]) / 3; });
+            break;
+        case 4:
+            countRegion(FromBit, aHist, x0, x1, y0, y1, HMax,
+                        [](const uint8_t* p) { return int(std::max({p[0], p[1], p[2]})); });
+            break;
+        default: countRegion(FromBit, aHist, x0, x1, y0, y1, HMax, [](const uint8_t* p) { return int(p[0]); }); break;
+        }
+    }
+
+    if (aHist.Histsum <= 100) {
+        aHist.Contrast = 0;
+        return;
+    }
+    // Byte histograms with fewer bins than values: close single-bin gaps.
+    if (HMax < 256)
+        for (int j = 1; j <= HMax - 1; ++j)
+            if (H[j] == 0) H[j] = (H[j - 1] + H[j + 1]) / 2;
+
+    const int64_t eighth = aHist.Histsum / 8;
+    const int maxPos = aHist.MaxPos;
+    int64_t sum = 0;
+    int j = 0;
+    while (j < maxPos && j < 9999 && sum < eighth) sum += H[j++];
+    sum = 0;
+    int k = 10000;
+    while (k > maxPos && k > 1 && sum < eighth) sum += H[k--];
+    aHist.Contrast = k - j;
+}
+
+void Img2Gray(const Plane& sbmp, Plane& dbmp) {
+    const int w = std::min(dbmp.width(), sbmp.width());
+    const int h = std::min(dbmp.height(), sbmp.height());
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = sbmp.row(y);
+        uint8_t* d = dbmp.row(y);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = s + 3 * x;
+            const int64_t g = roundEven(0.15 * p[0] + 0.5 * p[1] + 0.35 * p[2]);
+            putGrey(d, x, uint8_t(255 - g));
+        }
+    }
+}
+
+void ImgRed(Plane& sbmp) {
+    for (int y = 0; y < sbmp.height(); ++y) {
+        uint8_t* p = sbmp.row(y);
+        for (int x = 0; x < sbmp.width(); ++x, p += 3) p[0] = p[1] = 0;
+    }
+}
+
+void InvImg(const Plane& FromBit, Plane& NewBit) {
+    const int w = std::min(NewBit.width(), FromBit.width());
+    const int h = std::min(NewBit.height(), FromBit.height());
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = FromBit.row(y);
+        uint8_t* d = NewBit.row(y);
+        for (int i = 0; i < 3 * w; ++i) d[i] = uint8_t(255 - s[i]);
+    }
+}
+
+void MakeBlack(Plane& aBit, int32_t Th, THist& aHist) {
+    aHist.Hist.fill(0);
+    if (Th <= 0) return;
+    // Only 256 byte values exist: one table instead of a multiply and round per pixel.
+    std::array<uint8_t, 256> map{};
+    const double f = 255.0 / Th;
+    for (int v = 0; v < 256; ++v) {
+        const int64_t r = roundEven(f * v);
+        map[v] = uint8_t(r > 255 ? 0 : r);
+    }
+    for (int y = 0; y < aBit.height(); ++y) {
+        uint8_t* row = aBit.row(y);
+        for (int x = 0; x < aBit.width(); ++x) {
+            const uint8_t g = map[row[3 * x]];
+            putGrey(row, x, g);
+            ++aHist.Hist[g];
+        }
+    }
+}
+
+void TrimImgSize(const Plane& FromBit, TRect& aRect) {
+    if (aRect.Left < 0) aRect.Left = 0;
+    if (aRect.Top < 0) aRect.Top = 0;
+    if (aRect.Right > FromBit.width() - 1) aRect.Right = FromBit.width() - 1;
+    if (aRect.Bottom > FromBit.height() - 1) aRect.Bottom = FromBit.height() - 1;
+}
+
+void IntegralImg(const Plane& FromBit, TIntImg& IntImg, int32_t c) {
+    IntImg.clear();
+    if (c < 0 || c > 2) c = 0;
+    const int w = std::min(FromBit.width(), TIntImg::Cols);
+    const int h = std::min(FromBit.height(), TIntImg::Rows);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p = FromBit.row(y) + c;
+        int32_t* out = IntImg.rowPtr(y);
+        const int32_t* above = y > 0 ? IntImg.rowPtr(y - 1) : nullptr;
+        int32_t s = 0;
+        for (int x = 0; x < w; ++x) {
+            s += p[3 * x];
+            out[x] = above ? s + above[x] : s;
+        }
+    }
+}
+
+void AVGImg(const Plane& FromBit, Plane& ToBit, const TIntImg& IntImg, int32_t dx, int32_t dy) {
+    ToBit.assign(FromBit);
+    const int w = FromBit.width(), h = FromBit.height();
+    const int wi = std::min(w, TIntImg::Cols), hi = std::min(h, TIntImg::Rows);
+    for (int y = 0; y < hi; ++y) {
+        const int y0 = std::max(y - dy, 0), y1 = std::min(y + dy, hi - 1);
+        const bool cutTop = y > dy;
+        const int rows = cutTop ? y1 - y0 : y1 + 1;
+        uint8_t* d = ToBit.row(y);
+        for (int x = 0; x < wi; ++x) {
+            const int x0 = std::max(x - dx, 0), x1 = std::min(x + dx, wi - 1);
+            const bool cutLeft = x > dx;
+            const int cols = cutLeft ? x1 - x0 : x1 + 1;
+            int64_t S = IntImg.at(x1, y1);
+            if (cutLeft) S -= IntImg.at(x0, y1);
+            if (cutTop) S -= IntImg.at(x1, y0);
+            if (cutLeft && cutTop) S += IntImg.at(x0, y0);
+            const int64_t n = int64_t(cols) * rows;
+            int64_t mean = n > 0 ? roundEven(double(S) / double(n)) : 0;
+            mean = std::clamp<int64_t>(mean, 0, 255);
+            putGrey(d, x, uint8_t(mean));
+        }
+    }
+}
+
+} // namespace taviron
