@@ -284,10 +284,10 @@ IoResult writeFileAtomically(const std::filesystem::path& fn, const std::vector<
 
 IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn) {
     if (p.width() == ImWidth && p.height() == ImHeight) return IoResult::success();
-    return fileFailure(fn, "the image is " + std::to_string(p.width()) + " x " +
-                               std::to_string(p.height()) + " pixels; only " +
-                               std::to_string(ImWidth) + " x " + std::to_string(ImHeight) +
-                               " pixel images are loaded");
+    std::string reason = "the image is " + std::to_string(p.width()) + " x " +
+                         std::to_string(p.height()) + " pixels; only " + std::to_string(ImWidth) +
+                         " x " + std::to_string(ImHeight) + " pixel images are loaded";
+    return fn.empty() ? IoResult::failure(reason) : fileFailure(fn, reason);
 }
 
 // --- PNG ------------------------------------------------------------------------------------------

@@ -41,8 +41,8 @@ IoResult readFileBytes(const std::filesystem::path& fn, std::vector<uint8_t>& ou
 // Writes bytes to a temporary file in the target folder, flushes it and renames it over fn.
 IoResult writeFileAtomically(const std::filesystem::path& fn, const std::vector<uint8_t>& bytes);
 
-// Fails unless the plane has the camera's size 1280 × 1024.
-IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn);
+// Fails unless the plane has the camera's size 1280 × 1024 (the message names fn when given).
+IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn = {});
 
 // --- PNG ------------------------------------------------------------------------------------------
 

@@ -48,4 +48,21 @@ bool GetTaviron(const Plane& ibmp, TavironHeader& h) {
     return std::memcmp(b, Magic, sizeof Magic) == 0;
 }
 
+IoResult decodeTvn(const uint8_t* data, size_t size, Plane& ibmp, TavironHeader& h, bool& magic) {
+    Plane p;
+    if (IoResult r = decodePng(data, size, p); !r.ok) return r;
+    if (IoResult r = requireCameraSize(p); !r.ok) return r;
+    setContentMarker(p, CM_CORRECTED);
+    magic = GetTaviron(p, h);
+    ibmp = std::move(p);
+    return IoResult::success();
+}
+
+IoResult LoadTvn(const std::filesystem::path& fn, Plane& ibmp, TavironHeader& h, bool& magic) {
+    std::vector<uint8_t> bytes;
+    if (IoResult r = readFileBytes(fn, bytes); !r.ok) return r;
+    IoResult r = decodeTvn(bytes.data(), bytes.size(), ibmp, h, magic);
+    return r.ok ? r : IoResult::failure("\"" + fn.string() + "\": " + r.message);
+}
+
 } // namespace taviron

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 
+#include <cstddef>
+
+#include "app/image_files.h"
 #include "imaging/plane.h"
 
 namespace taviron {
@@ -41,6 +44,11 @@ inline void SetTaviron(Plane& ibmp, const TavironHeader& h) {
 // Reads every field whatever the magic holds; returns whether the magic matched. A plane too
 // small to hold a header gives a default header and false.
 bool GetTaviron(const Plane& ibmp, TavironHeader& h);
+
+// Decodes a TVN container of camera size from memory into ibmp, marked as zero-corrected, with
+// its header; magic tells whether the header's magic matched. Nothing changes on failure.
+IoResult decodeTvn(const uint8_t* data, size_t size, Plane& ibmp, TavironHeader& h, bool& magic);
+IoResult LoadTvn(const std::filesystem::path& fn, Plane& ibmp, TavironHeader& h, bool& magic);
 
 // Serial number as stored in a header (modulo 2^24).
 constexpr uint32_t headerSerial(uint64_t sn) { return uint32_t(sn & 0xFFFFFF); }
