@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "imaging/rect.h"
 
@@ -148,6 +149,9 @@ struct DotStorage {
 
 // First dot of the chain whose ID equals DotID exactly (the whole 16-bit value), or nullptr.
 PDot GetDot(PDot aDots, uint16_t DotID);
+// Table indexed by the 14-bit IDs of the label plane: the first dot of the chain with each ID,
+// so byID[id] == GetDot(chain, id) for every id <= IDMask. Valid while the chain is unchanged.
+std::vector<PDot> DotsByID(PDot chain);
 // First node whose dot has the ID, or nullptr; nodes without a dot are skipped.
 PSDotList GetSDot(PSDotList aDots, uint16_t DotID);
 

@@ -21,6 +21,11 @@ namespace taviron {
 // ctx.GDotList.
 PDot GetDots(AnalysisContext& ctx, const Plane& FromBit, Plane& NewBit, TIntImage& ResImage,
              const TIntImage& th, int f, TRect aRect);
+// The same segmentation with every run walking the chain and every row end walking the whole
+// chain. GetDots finds the same dots from the row above without the walks; this form is kept
+// to check that. FromBit and NewBit must be different bitmaps.
+PDot GetDotsByChainWalk(AnalysisContext& ctx, const Plane& FromBit, Plane& NewBit,
+                        TIntImage& ResImage, const TIntImage& th, int f, TRect aRect);
 
 // Attaches the run x0..x1 of row y to the first dot of the chain that takes it, or appends a new
 // dot at the end of the chain. Returns the chain head.

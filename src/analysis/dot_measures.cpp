@@ -1,0 +1,174 @@
+#include "analysis/dot_measures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/inner_set.h"
+
+namespace taviron {
+
+namespace {
+
+int64_t roundHalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+
+// Scan box: the dot's box clipped to the label plane (and to a bitmap when one is read).
+struct Box {
+    int x0, x1, y0, y1;
+};
+Box scanBox(const TRect& o, int maxX, int maxY) {
+    return Box{std::max(o.Left, 0), std::min(o.Right, maxX), std::max(o.Top, 0),
+               std::min(o.Bottom, maxY)};
+}
+
+// Every pixel of the 3 x 3 neighbourhood belongs to the dot or to one of the inner dots.
+bool closedIn(const TIntImage& R, int x, int y, uint16_t id, const InnerIDSet& inner) {
+    if (x < 1 || y < 1 || x + 1 >= TIntImage::Cols || y + 1 >= TIntImage::Rows) return false;
+    for (int i = -1; i <= 1; ++i) {
+        const uint16_t* row = R.rowPtr(y + i);
+        for (int j = -1; j <= 1; ++j) {
+            const uint16_t k = row[x + j] & IDMask;
+            if (k != id && !inner.has(k)) return false;
+        }
+    }
+    return true;
+}
+
+// Spread and largest value of the outer-edge distances from the centroid.
+void edgeDistances(TDot& a, const TIntImage& R, const Box& b) {
+    double sr = 0, sr2 = 0, rmin = 1280, rmax = 0;
+    int64_t k = 0;
+    for (int y = b.y0; y <= b.y1; ++y) {
+        const uint16_t* row = R.rowPtr(y);
+        for (int x = b.x0; x <= b.x1; ++x) {
+            const uint16_t w = row[x];
+            if ((w & IDMask) != a.ID || !IsFlagged(w) || (w & InnerEdgeBits) == InnerEdgeBits)
+                continue;
+            const double dx = x - a.swp.X, dy = y - a.swp.Y;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            sr += r;
+            sr2 += r * r;
+            ++k;
+            rmin = std::min(rmin, r);
+            rmax = std::max(rmax, r);
+        }
+    }
+    a.roundness = 0;
+    if (k > 1) {
+        const double mean = sr / double(k);
+        const double var = (sr2 / double(k) - mean * mean) * double(k) / double(k - 1);
+        if (var > 0) a.roundness = std::sqrt(var);
+    }
+    a.Slur = rmin > 0 ? int32_t(roundHalfEven(rmax)) : 0;
+}
+
+} // namespace
+
+void GetDotSize(PDot aDot, const Plane& FromBit, TIntImage& ResImage, int THDotVoid, int Color,
+                int32_t& area, int32_t& edgelen) {
+    if (!aDot) {
+        area = edgelen = 0;
+        return;
+    }
+    TDot& a = *aDot;
+    const InnerIDSet inner(a.InnerDots, true);
+    const int ch = std::clamp(Color, 0, 2);
+    const uint16_t id = a.ID;
+    int32_t ar = 0, el = 0;
+    a.iarea = a.iedge = 0;
+    int64_t sx = 0, sy = 0, G = 0, n = 0;
+    double Q = 0;
+    const Box b = scanBox(a.Outrect, std::min(TIntImage::Cols, FromBit.width()) - 1,
+                          std::min(TIntImage::Rows, FromBit.height()) - 1);
+    for (int y = b.y0; y <= b.y1; ++y) {
+        uint16_t* row = ResImage.rowPtr(y);
+        const uint8_t* src = FromBit.row(y);
+        for (int x = b.x0; x <= b.x1; ++x) {
+            const uint16_t w = row[x];
+            const uint16_t k = w & IDMask;
+            if (w == id) {
+                const uint8_t* p = src + 3 * x;
+                const int v = (p[0] + p[1] + p[2]) / 3;
+                G += v;
+                Q += double(v) * v;
+                ++n;
+                if (p[ch] > THDotVoid) ++a.iarea;
+            } else if (inner.has(k)) {
+                ++a.iarea;
+            } else if (k == id) {
+                if (!closedIn(ResImage, x, y, id, inner)) {
+                    ++el;
+                    continue;
+                }
+                row[x] = uint16_t(w | InnerEdgeBits);
+                ++a.iedge;
+            } else {
+                continue;
+            }
+            ++ar;
+            sx += x;
+            sy += y;
+        }
+    }
+    if (ar > 0) {
+        a.swp = TPoint{int(sx / ar), int(sy / ar)};
+        if (n > 1) {
+            const int64_t m = G / n;
+            a.MeanGray = uint8_t(m);
+            const double s =
+                (Q / double(n) - double(m) * double(m)) * double(n) / double(n - 1) / ar;
+            a.StdGray = uint8_t(std::min<int64_t>(roundHalfEven(s), 255));
+        } else {
+            a.MeanGray = uint8_t(G & 0xFF);
+            a.StdGray = 0;
+        }
+    }
+    edgeDistances(a, ResImage, b);
+    area = ar;
+    edgelen = el;
+}
+
+void GetDotSizeMask(PDot aDot, TIntImage& ResImage, double ad, int32_t& area, int32_t& edgelen) {
+    if (!aDot) {
+        area = edgelen = 0;
+        return;
+    }
+    TDot& a = *aDot;
+    const InnerIDSet inner(a.InnerDots, false);
+    const uint16_t id = a.ID;
+    int32_t ar = 0, el = 0;
+    a.iarea = a.iedge = 0;
+    int64_t sx = 0, sy = 0;
+    const Box b = scanBox(a.Outrect, TIntImage::Cols - 1, TIntImage::Rows - 1);
+    for (int y = b.y0; y <= b.y1; ++y) {
+        uint16_t* row = ResImage.rowPtr(y);
+        for (int x = b.x0; x <= b.x1; ++x) {
+            const uint16_t w = row[x];
+            const uint16_t k = w & IDMask;
+            if (w == id) {
+                // own unflagged pixel
+            } else if (inner.has(k)) {
+                ++a.iarea;
+            } else if (k == id) {
+                if (!closedIn(ResImage, x, y, id, inner)) {
+                    ++el;
+                    continue;
+                }
+                row[x] = uint16_t(w | InnerEdgeBits);
+                ++a.iedge;
+            } else {
+                continue;
+            }
+            ++ar;
+            sx += x;
+            sy += y;
+        }
+    }
+    if (ar >= 1) {
+        a.swp = TPoint{int(sx / ar), int(sy / ar)};
+        ar = int32_t(roundHalfEven(double(ar) + a.iedge + a.edgelen * ad));
+    }
+    area = ar;
+    edgelen = el;
+}
+
+} // namespace taviron
