@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace taviron {
 
@@ -102,6 +104,107 @@ TPoint ApplyFilter_xDim(const Plane& FromBit, Plane& NewBit, std::span<const TFi
 
 TPoint Sobelx2(const Plane& FromBit, Plane& NewBit, const TRect& aRect) {
     return ApplyFilter_xDim(FromBit, NewBit, AlignFilters, 2, 0, aRect);
+}
+
+} // namespace taviron
+
+namespace taviron {
+
+double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch) {
+    const double g = -std::abs(f) / 255.0;
+    NewBit.assign(FromBit);
+    ch = std::clamp(ch, 0, 2);
+    const int w = FromBit.width(), h = FromBit.height();
+    if (w < 3 || h < 3) return 0;
+    // Pass 1. The four enhancement kernels add up to twice the four-neighbour Laplacian; their
+    // weights are integers, so the truncated products sum exactly.
+    double sum = 0;
+    long n = 0;
+    for (int y = 1; y < h - 1; ++y) {
+        const uint8_t* rm = FromBit.row(y - 1);
+        const uint8_t* r0 = FromBit.row(y);
+        const uint8_t* rp = FromBit.row(y + 1);
+        uint8_t* out = NewBit.row(y);
+        for (int x = 1; x < w - 1; ++x) {
+            const int o = 3 * x + ch;
+            const int lap = 2 * (rm[o] + rp[o] + r0[o - 3] + r0[o + 3]) - 8 * r0[o];
+            const int v = roundClip255(lap * g);
+            out[o] = static_cast<uint8_t>(v);
+            if (v > 0) {
+                sum += v;
+                ++n;
+            }
+            sum += v; // strong responses count twice
+        }
+    }
+    const double T = n > 0 ? std::nearbyint(sum / double(n)) : sum;
+    // Pass 2 on a copy of the responses.
+    Plane P;
+    P.assign(NewBit);
+    const double f3 = f / 3.0;
+    for (int y = 1; y < h - 1; ++y) {
+        const uint8_t* pm = P.row(y - 1);
+        const uint8_t* p0 = P.row(y);
+        const uint8_t* pp = P.row(y + 1);
+        const uint8_t* src = FromBit.row(y);
+        uint8_t* out = NewBit.row(y);
+        for (int x = 1; x < w - 1; ++x) {
+            const int o = 3 * x + ch;
+            int c = 0;
+            for (int d = -3; d <= 3; d += 3)
+                c += (pm[o + d] > T) + (p0[o + d] > T) + (pp[o + d] > T);
+            const int t = static_cast<int>(std::nearbyint(p0[o] * (c + 1) / 10.0 - f3));
+            const int d = f > 0 ? src[o] + t : src[o] - t;
+            const uint8_t v = static_cast<uint8_t>(std::clamp(d, 0, 255));
+            out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = v;
+        }
+    }
+    return T;
+}
+
+void TexturKontrast(const Plane& FromBit, Plane& ToBit, int dim, int ch) {
+    dim = std::clamp(dim, 1, 10);
+    const long N = long(2 * dim + 1) * (2 * dim + 1);
+    ToBit.assign(FromBit);
+    const int w = FromBit.width(), h = FromBit.height();
+    if (w < 2 * dim + 1 || h < 2 * dim + 1) return;
+    // (i - j)^2 = i^2 - 2ij + j^2 makes the window sum separable: with Hk = sum_j j^k v along a
+    // row and Vk = sum_i i^k along a column, R = V2[H0] - 2 V1[H1] + V0[H2], all exact integers.
+    const size_t n = size_t(w) * h;
+    std::vector<int32_t> H0(n, 0), H1(n, 0), H2(n, 0);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* r = FromBit.row(y);
+        for (int x = dim; x < w - dim; ++x) {
+            int32_t s0 = 0, s1 = 0, s2 = 0;
+            for (int j = -dim; j <= dim; ++j) {
+                const int32_t v = r[3 * (x + j)];
+                s0 += v;
+                s1 += j * v;
+                s2 += j * j * v;
+            }
+            const size_t k = size_t(y) * w + x;
+            H0[k] = s0;
+            H1[k] = s1;
+            H2[k] = s2;
+        }
+    }
+    for (int y = dim; y < h - dim; ++y) {
+        uint8_t* out = ToBit.row(y);
+        for (int x = dim; x < w - dim; ++x) {
+            int64_t R = 0;
+            for (int i = -dim; i <= dim; ++i) {
+                const size_t k = size_t(y + i) * w + x;
+                R += int64_t(i) * i * H0[k] - 2 * i * H1[k] + H2[k];
+            }
+            // round(R / N) with halves to even, exact in integers
+            int64_t q = R / N, rem = R % N;
+            if (2 * rem > N || (2 * rem == N && (q & 1))) ++q;
+            const uint8_t v = static_cast<uint8_t>(std::min<int64_t>(q, 255));
+            if (ch & 1) out[3 * x] = v;
+            if (ch & 2) out[3 * x + 1] = v;
+            if (ch & 4) out[3 * x + 2] = v;
+        }
+    }
 }
 
 } // namespace taviron

@@ -45,4 +45,16 @@ TPoint ApplyFilter_xDim(const Plane& FromBit, Plane& NewBit, std::span<const TFi
 // ApplyFilter_xDim with the alignment kernels, dim 2 and byte 0.
 TPoint Sobelx2(const Plane& FromBit, Plane& NewBit, const TRect& aRect);
 
+// Display enhancement of byte ch: a Laplacian response scaled by -|f| / 255 marks the pixels
+// brighter than their surroundings; each pixel is then raised (f > 0) or lowered by its response
+// times (1 + the number of strong responses around it) / 10 minus f / 3. All three bytes of
+// NewBit receive the result; its one-pixel border is a copy of FromBit. Returns the threshold T
+// of the strong responses.
+double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch);
+
+// Texture map: round(sum of (i - j)^2 * v over the (2 dim + 1)^2 window / window size), at most
+// 255, of byte 0, written into the bytes of ToBit selected by the bits of ch. dim is limited to
+// 1..10; ToBit is a copy of FromBit elsewhere.
+void TexturKontrast(const Plane& FromBit, Plane& ToBit, int dim, int ch);
+
 } // namespace taviron
