@@ -279,7 +279,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Scene{161, 123, 0.5, true, false, TRect{0, 0, 161, 123}},
                       Scene{200, 150, 0.7, true, false, TRect{7, 9, 180, 140}},
                       Scene{210, 160, 0.5, true, true, TRect{10, 10, 200, 150}},
-                      Scene{640, 300, 0.45, true, false, TRect{0, 0, 640, 300}}));
+                      Scene{640, 300, 0.45, true, false, TRect{0, 0, 640, 300}}),
+    [](const ::testing::TestParamInfo<Scene>& i) {
+        return std::to_string(i.param.w) + "x" + std::to_string(i.param.h) +
+               (i.param.noisyThreshold ? "_localTh" : "") +
+               (i.param.staleLabels ? "_staleLabels" : "");
+    });
 
 // --- removal operations --------------------------------------------------------------------
 
