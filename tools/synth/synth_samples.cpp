@@ -1,0 +1,106 @@
+#include "synth_samples.h"
+
+#include <system_error>
+
+namespace taviron::synth {
+
+namespace {
+
+Scene screen(Material mat, double ruling, double angle, double area, DotShape shape, double blur,
+             uint64_t seed) {
+    Scene s;
+    s.kind = PatternKind::Screen;
+    s.material = mat;
+    s.screen.rulingLcm = ruling;
+    s.screen.angleDeg = angle;
+    s.screen.dotArea = area;
+    s.screen.shape = shape;
+    s.blurSigma = blur;
+    s.dust = 2;
+    s.seed = seed;
+    return s;
+}
+
+} // namespace
+
+Camera sampleCamera() {
+    Camera c;
+    c.illumination = 160;
+    c.readNoise = 1.2;
+    c.shotNoise = 0.3;
+    c.vignetting = 0.12;
+    c.sensorDust = 2;
+    c.seed = 20240501;
+    return c;
+}
+
+std::vector<SampleSpec> sampleSet() {
+    std::vector<SampleSpec> out;
+    out.push_back({"LAMS_60Lcm_20pct", {"TVN", "NBR"},
+                   screen(lamsMaterial(), 60, 45, 20, DotShape::Round, 1.2, 101), 0});
+    out.push_back({"Plate_54Lcm_40pct", {"TVN", "NBR"},
+                   screen(plateMaterial(), 54, 15, 40, DotShape::Round, 2.0, 102), 1});
+    out.push_back({"Film_70Lcm_50pct", {"TVN", "PNG"},
+                   screen(filmMaterial(), 70, 75, 50, DotShape::Elliptical, 1.0, 103), 3});
+
+    Scene lines;
+    lines.kind = PatternKind::Lines;
+    lines.material = lamsMaterial();
+    lines.lines = {100.0, 30.0, 0.0, 0.0};
+    lines.blurSigma = 1.2;
+    lines.seed = 104;
+    out.push_back({"LAMS_Lines_100um_30um", {"TVN"}, lines, 0});
+
+    Scene cells;
+    cells.kind = PatternKind::MicroCells;
+    cells.material = plateMaterial();
+    cells.cells = {18.0, 45.0, 10.0, DotShape::Square, true};
+    cells.blurSigma = 1.5;
+    cells.seed = 105;
+    out.push_back({"Structure_Cells_18um_45deg", {"TVN"}, cells, 2});
+
+    Scene beam;
+    beam.kind = PatternKind::Multibeam;
+    beam.material = plateMaterial();
+    beam.multibeam.stripeWidthUm = 60;
+    beam.multibeam.stripePeriodUm = 400;
+    beam.blurSigma = 1.5;
+    beam.seed = 106;
+    out.push_back({"Structure_Multibeam_60um", {"TVN"}, beam, 2});
+
+    // The calibration target of the configuration's defaults: 50 L/cm and 9.5 %.
+    out.push_back({"Calibration_50Lcm_9.5pct", {"TVN"},
+                   screen(filmMaterial(), 50, 0, 9.5, DotShape::Round, 1.0, 107), 4});
+    return out;
+}
+
+IoResult writeSampleSet(const std::filesystem::path& dir, std::string& log) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return IoResult::failure(dir.string() + ": " + ec.message());
+    const Camera cam = sampleCamera();
+    const Exposure exp;
+    Scene blank;
+    blank.kind = PatternKind::Blank;
+    FrameRenderer zr(blank, cam);
+    const Plane zero = combineSeries(zr.zeroSeries(exp.first, exp.last, exp.gain), exp.first);
+    bool zeroNeeded = false;
+    for (const SampleSpec& s : sampleSet()) {
+        const SynthImage img = makeImage(s.scene, cam, exp, s.page, &zero);
+        for (const std::string& f : s.formats) {
+            const std::filesystem::path fn = dir / (s.name + "." + f);
+            IoResult r = f == "NBR" ? writeNbr(img, fn, {}) : writeImage(img, fn);
+            if (!r.ok) return r;
+            zeroNeeded |= f == "NBR";
+            log += fn.filename().string() + "\n";
+        }
+    }
+    if (zeroNeeded) {
+        IoResult r = SaveBmpAsPNG(zero, dir / "ZERO.NBR");
+        if (!r.ok) return r;
+        log += "ZERO.NBR\n";
+    }
+    return IoResult::success();
+}
+
+} // namespace taviron::synth
