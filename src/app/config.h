@@ -94,7 +94,7 @@ private:
     static bool unlocks(int secret, int value) { return secret > 0 && value == secret; }
 };
 
-// Description of one key: section, name, kind and where it lives in Config.
+// One key: section, name, kind and where it lives in Config.
 struct ConfigKey {
     const char* section;
     QString key;
