@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
+
+#include "imaging/grey_planes.h"
+#include "imaging/hist.h"
+#include "imaging/threshold.h"
 
 namespace taviron {
 
@@ -205,6 +210,22 @@ void TexturKontrast(const Plane& FromBit, Plane& ToBit, int dim, int ch) {
             if (ch & 4) out[3 * x + 2] = v;
         }
     }
+}
+
+} // namespace taviron
+
+namespace taviron {
+
+int ImgDiffTH(const Plane& bmp1, const Plane& bmp2, int c) {
+    const TRect R{0, 0, bmp1.width() - 1, bmp1.height() - 1};
+    auto share = [&](const Plane& p) {
+        auto hist = std::make_unique<THist>();
+        GetHistogram(p, *hist, R, 255, c);
+        int32_t pc = 0, th = 0, l = 0, r = 0;
+        GetThreshold(*hist, 0, 255, pc, th, l, r);
+        return pc;
+    };
+    return share(bmp1) - share(bmp2);
 }
 
 } // namespace taviron

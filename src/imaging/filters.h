@@ -57,4 +57,8 @@ double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch);
 // 1..10; ToBit is a copy of FromBit elsewhere.
 void TexturKontrast(const Plane& FromBit, Plane& ToBit, int dim, int ch);
 
+// Dark-area share of bmp1 minus that of bmp2 (threshold selection on the byte-c histogram of
+// bmp1's whole rectangle, bins below 255), in hundredths of a percent.
+int ImgDiffTH(const Plane& bmp1, const Plane& bmp2, int c);
+
 } // namespace taviron

@@ -169,3 +169,19 @@ TEST(Imaging_Filters, EdgeEnhancementMatchesFourKernels) {
             }
     }
 }
+
+TEST(Imaging_Filters, ImgDiffTHComparesTheSharesAboveTheThreshold) {
+    // Two populations at 50 and 200: half bright against a quarter bright.
+    Plane half(50, 40), quarter(50, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x) {
+            half.setGrey(x, y, x < 25 ? 50 : 200);
+            quarter.setGrey(x, y, y < 30 ? 50 : 200);
+        }
+    EXPECT_EQ(ImgDiffTH(half, half, 0), 0);
+    // The region histogram fills empty bins from their neighbours, so the shares are near, not
+    // at, 50 % and 25 %.
+    const int d = ImgDiffTH(half, quarter, 0);
+    EXPECT_NEAR(d, 2500, 20);
+    EXPECT_EQ(ImgDiffTH(quarter, half, 1), -d);
+}
