@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "imaging/threshold.h"
 
@@ -79,45 +80,89 @@ void GetGraybmpAndHist(THist& aHist, const Plane& dbmp, Plane& abmp, double max,
     aHist.findMax(10000);
 }
 
+namespace {
+
+// One row of the zero correction; the grey of the common corrected values comes from greyOf
+// (index 256 stands for the saturated bin 10000).
+template <bool Plain>
+void zeroRow(uint8_t* s, uint8_t* d, const uint8_t* z, int zw, int width, double gamma,
+             double gain, double c, const std::vector<uint16_t>& greyOf,
+             std::array<int32_t, 10001>& H) {
+    const uint32_t tableSize = uint32_t(greyOf.size());
+    for (int x = 0; x < width; ++x) {
+        const uint32_t zv = x < zw ? Get16BitValue(z, x) : 0;
+        if (zv == 0) {
+            ++H[0];
+            putGrey(d, x, 0);
+            continue;
+        }
+        double q = double(Get16BitValue(s, x)) / double(zv);
+        if constexpr (!Plain) q = std::pow(q, gamma);
+        const uint32_t r = clampWorking(roundEven(q * 10000.0));
+        Set16BitValue(s, x, r);
+        int bin;
+        if (r < tableSize) {
+            bin = greyOf[r];
+        } else {
+            double f = gain * double(r) + c;
+            if (f < 0) f = 0;
+            bin = f >= 10000 ? 256 : int(std::min<int64_t>(roundEven(f), 255));
+        }
+        if (bin == 256) {
+            ++H[10000];
+            putGrey(d, x, 255);
+        } else {
+            ++H[bin];
+            putGrey(d, x, uint8_t(bin));
+        }
+    }
+}
+
+} // namespace
+
 void GetGraybmpAndHistZero(THist& aHist, Plane& ibmp, Plane& dbmp, const Plane& bgimg, double m,
                            double c, double /*max*/, double /*min*/, double gamma) {
     sizeLike(dbmp, ibmp);
     aHist.clear();
-    auto& H = aHist.Hist;
-    const bool plain = gamma == 1.0;
     const double gain = m / 10000.0;
+    // Grey of the corrected values up to 1.6 times the background, where nearly all pixels lie.
+    std::vector<uint16_t> greyOf(16384);
+    for (uint32_t r = 0; r < greyOf.size(); ++r) {
+        double f = gain * double(r) + c;
+        if (f < 0) f = 0;
+        greyOf[r] = uint16_t(f >= 10000 ? 256 : std::min<int64_t>(roundEven(f), 255));
+    }
     for (int y = 0; y < ibmp.height(); ++y) {
-        uint8_t* s = ibmp.row(y);
-        uint8_t* d = dbmp.row(y);
         const uint8_t* z = bgimg.height() > y ? bgimg.row(y) : nullptr;
         const int zw = readableWidth(bgimg, y, ibmp.width());
-        for (int x = 0; x < ibmp.width(); ++x) {
-            const uint32_t zv = x < zw ? Get16BitValue(z, x) : 0;
-            if (zv == 0) {
-                ++H[0];
-                putGrey(d, x, 0);
-                continue;
-            }
-            double q = double(Get16BitValue(s, x)) / double(zv);
-            if (!plain) q = std::pow(q, gamma);
-            const uint32_t r = clampWorking(roundEven(q * 10000.0));
-            Set16BitValue(s, x, r);
-            double f = gain * double(r) + c;
-            if (f < 0) f = 0;
-            if (f >= 10000) {
-                ++H[10000];
-                putGrey(d, x, 255);
-            } else {
-                int64_t b = roundEven(f);
-                if (b > 255) b = 255;
-                ++H[b];
-                putGrey(d, x, uint8_t(b));
-            }
-        }
+        if (gamma == 1.0)
+            zeroRow<true>(ibmp.row(y), dbmp.row(y), z, zw, ibmp.width(), gamma, gain, c, greyOf,
+                          aHist.Hist);
+        else
+            zeroRow<false>(ibmp.row(y), dbmp.row(y), z, zw, ibmp.width(), gamma, gain, c, greyOf,
+                           aHist.Hist);
     }
     aHist.findMax(256);
     setContentMarker(ibmp, CM_CORRECTED);
 }
+
+namespace {
+
+// Display value b and histogram bin d of one working value.
+struct DisplayConv {
+    double mf, c, range, scale, gamma;
+    int64_t low, top;
+    bool plain;
+    void operator()(uint32_t v, int64_t& b, int64_t& d) const {
+        const double t = plain ? double(v) : std::pow(double(v) / range, gamma) * range;
+        b = roundEven(c + mf * t);
+        d = roundEven(double(b - low) * scale);
+        if (d < 0) d = 0;
+        if (d > top) d = top;
+    }
+};
+
+} // namespace
 
 void GetGrayBmp16Hist(uint32_t low, uint32_t high, uint32_t dim, THist& aHist, const Plane& sbmp,
                       Plane& dbmp, double m, double c, double gamma, uint32_t& max,
@@ -127,10 +172,21 @@ void GetGrayBmp16Hist(uint32_t low, uint32_t high, uint32_t dim, THist& aHist, c
     if (dim > 10000) dim = 10000;
     double range = double(high) - double(low);
     if (range <= 0) range = 1; // an empty range would divide by zero
-    const double scale = double(dim) / range;
-    const double mf = m / 320.0;
-    const bool plain = gamma == 1.0;
-    const int64_t top = dim;
+    const DisplayConv conv{m / 320.0, c, range, double(dim) / range, gamma,
+                           int64_t(low), int64_t(dim), gamma == 1.0};
+
+    // Corrected values cluster below about 1.6 times the background (16000): a table of the
+    // conversion for those saves the arithmetic per pixel; rarer values are converted directly.
+    constexpr uint32_t TableSize = 16384;
+    std::vector<int32_t> tabB(TableSize);
+    std::vector<uint16_t> tabD(TableSize);
+    for (uint32_t v = 0; v < TableSize; ++v) {
+        int64_t b, d;
+        conv(v, b, d);
+        tabB[v] = int32_t(std::clamp<int64_t>(b, INT32_MIN, INT32_MAX));
+        tabD[v] = uint16_t(d);
+    }
+    const bool tableExact = std::abs(conv.c) + std::abs(conv.mf) * (TableSize + 1) < 1e9;
 
     sizeLike(dbmp, sbmp);
     aHist.clear();
@@ -141,16 +197,18 @@ void GetGrayBmp16Hist(uint32_t low, uint32_t high, uint32_t dim, THist& aHist, c
         // The display range skips the first 20 rows and columns.
         const int xFrom = y >= 20 ? 20 : sbmp.width();
         for (int x = 0; x < sbmp.width(); ++x) {
-            const double v = Get16BitValue(s, x);
-            const double t = plain ? v : std::pow(v / range, gamma) * range;
-            const int64_t b = roundEven(c + mf * t);
+            const uint32_t v = Get16BitValue(s, x);
+            int64_t b, i;
+            if (v < TableSize && tableExact) {
+                b = tabB[v];
+                i = tabD[v];
+            } else {
+                conv(v, b, i);
+            }
             if (x >= xFrom) {
                 if (b < bmin) bmin = b;
                 if (b > bmax) bmax = b;
             }
-            int64_t i = roundEven(double(b - int64_t(low)) * scale);
-            if (i < 0) i = 0;
-            if (i > top) i = top;
             ++H[i];
             putGrey(d, x, uint8_t(i > 255 ? 255 : i));
         }

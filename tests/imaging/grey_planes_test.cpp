@@ -113,15 +113,18 @@ TEST(Imaging_GreyPlanes, GrayBmp16HistRangeAndDimCap) {
     s.setValue(20, 20, 1000);
     s.setValue(3, 3, 9999); // outside the display-range rectangle
     s.setValue(19, 23, 0);
+    s.setValue(22, 21, 20000); // beyond the common range of corrected values
     Plane d;
     auto h = newHist();
     uint32_t mx = 7, mn = 7;
     GetGrayBmp16Hist(0, 10000, 255, *h, s, d, 320, 0, 1, mx, mn);
-    EXPECT_EQ(mx, 8000u);
+    EXPECT_EQ(mx, 20000u);
     EXPECT_EQ(mn, 1000u);
+    EXPECT_TRUE(isGrey(d, 22, 21, 255));
     EXPECT_TRUE(isGrey(d, 0, 0, 127)); // 5000 · (255 / 10000.0) is just below 127.5
     EXPECT_TRUE(isGrey(d, 21, 22, 204));
-    EXPECT_EQ(h->Hist[127], 24 * 24 - 4);
+    EXPECT_EQ(h->Hist[127], 24 * 24 - 5);
+    EXPECT_EQ(h->Hist[255], 2); // 9999 and 20000
     EXPECT_EQ(h->MaxPos, 127);
 
     // A dim beyond 10000 behaves as 10000.
@@ -131,7 +134,8 @@ TEST(Imaging_GreyPlanes, GrayBmp16HistRangeAndDimCap) {
     GetGrayBmp16Hist(0, 10000, 10000, *h2, s, d2, 280, 0, 1, mx, mn);
     EXPECT_EQ(h1->Hist, h2->Hist);
     EXPECT_EQ(d1, d2);
-    EXPECT_EQ(h1->Hist[4375], 24 * 24 - 4); // 5000 · 280 / 320
+    EXPECT_EQ(h1->Hist[4375], 24 * 24 - 5); // 5000 · 280 / 320
+    EXPECT_EQ(h1->Hist[10000], 1);          // 20000 · 280 / 320 = 17500, limited to dim
     EXPECT_TRUE(isGrey(d1, 0, 0, 255));
 
     // A negative offset: a negative grey is clamped at 0.
