@@ -20,13 +20,14 @@ int64_t roundHalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v))
 // OR the dot's ID into the run; flagged pixels count as edge, the others as area.
 void labelRun(TDot& d, int x0, int x1, int y, TIntImage& R) {
     uint16_t* row = R.rowPtr(y);
+    const uint16_t id = d.ID;
+    int edges = 0;
     for (int i = x0; i <= x1; ++i) {
-        if (IsFlagged(row[i]))
-            ++d.edgelen;
-        else
-            ++d.area;
-        row[i] |= d.ID;
+        edges += row[i] >= 0x4000 ? 1 : 0; // flagged: an edge bit is set
+        row[i] = uint16_t(row[i] | id);
     }
+    d.edgelen += edges;
+    d.area += x1 - x0 + 1 - edges;
 }
 
 // The run joins an open dot (first step of AddLineToDot).
@@ -275,6 +276,11 @@ bool labelsCleanOutside(const TIntImage& R, int wx0, int wx1, int wy0, int wy1) 
 }
 
 // One pass over the rows with a 3 x 3 window; Walk attaches the runs to the chain.
+//
+// Each row is done in two sweeps. The first classifies every pixel and writes its edge bits
+// and the overlay; the second cuts the row into runs and hands them to the walk. Attaching a
+// run reads only the row above and writes only its own pixels and rows above, so the split
+// gives the same result as handling each run the moment it ends.
 template <typename Walk>
 void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R,
                  const TIntImage& th, int f, const TRect& rc, int W) {
@@ -282,9 +288,10 @@ void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R,
     const int x1 = rc.Right - 2;
     if (x1 < x0) return;
     const int n = rc.Right - rc.Left + 1; // columns Left..Right
-    // Channel f of the three rows, and the column-wise minimum and maximum over them.
+    // Channel f of the three rows, the column-wise minimum and maximum over them, and per pixel
+    // of the row: dark or not, and the horizontal grey step that counts to the run statistics.
     std::vector<uint8_t> rows(3 * size_t(n));
-    std::vector<uint8_t> cmin(n), cmax(n);
+    std::vector<uint8_t> cmin(n), cmax(n), darkv(n), stepv(n);
     auto extract = [&](int y, uint8_t* dst) {
         const uint8_t* s = FromBit.row(y) + 3 * rc.Left + f;
         for (int i = 0; i < n; ++i) dst[i] = s[3 * i];
@@ -298,80 +305,65 @@ void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R,
     for (int y = rc.Top + 1; y <= rc.Bottom - 2; ++y) {
         extract(y + 1, rowC);
         for (int i = 0; i < n; ++i) {
-            cmin[i] = std::min({rowA[i], rowB[i], rowC[i]});
-            cmax[i] = std::max({rowA[i], rowB[i], rowC[i]});
+            cmin[i] = std::min(std::min(rowA[i], rowB[i]), rowC[i]);
+            cmax[i] = std::max(std::max(rowA[i], rowB[i]), rowC[i]);
         }
-        const uint8_t* g = rowB - rc.Left; // indexed by x
+        // Arrays indexed by x.
+        const uint8_t* g = rowB - rc.Left;
         const uint8_t* mn = cmin.data() - rc.Left;
         const uint8_t* mx = cmax.data() - rc.Left;
+        uint8_t* dark = darkv.data() - rc.Left;
+        uint8_t* step = stepv.data() - rc.Left;
         uint16_t* lab = R.rowPtr(y);
         const uint16_t* thr = th.rowPtr(y);
-        const uint8_t* src = FromBit.row(y);
-        uint8_t* out = NewBit.row(y);
 
-        bool blackOpen = false, whiteOpen = false;
-        int xb = 0, xw = 0;
-        int sum = 0, smax = 0;
+        // Sweep 1: edge bits against this pixel's threshold over the 3 x 3 window.
         for (int x = x0; x <= x1; ++x) {
-            const int gv = g[x];
             const int t = thr[x];
-            const bool dark = gv < t;
-            // 3 x 3 window, all compared with this pixel's threshold.
-            const int nmin = std::min({mn[x - 1], mn[x], mn[x + 1]});
-            const int nmax = std::max({mx[x - 1], mx[x], mx[x + 1]});
-            uint16_t w = 0;
-            if (dark && nmax >= t)
-                w = DarkEdgeBit;
-            else if (!dark && nmin < t)
-                w = LightEdgeBit;
-            lab[x] = w;
-            if (w == 0 && lab[x - 1] == 0) {
-                const int d = std::abs(gv - int(g[x - 1]));
-                sum += 10 * d;
-                if (d > smax) smax = d;
-            }
-            if (dark) {
-                if (!blackOpen) {
-                    blackOpen = true;
-                    xb = x;
-                    if (whiteOpen) {
-                        walk.run(xw, x - 1, y, false, sum / (x - xw), smax);
-                        whiteOpen = false;
-                        sum = 0;
-                        smax = 0;
-                    }
-                }
-            } else if (!whiteOpen) {
-                whiteOpen = true;
-                xw = x;
-                if (blackOpen) {
-                    walk.run(xb, x - 1, y, true, sum / (x - xb), smax);
-                    blackOpen = false;
-                    sum = 0;
-                    smax = 0;
-                }
-            }
+            const int gv = g[x];
+            const int nmin = std::min(std::min(mn[x - 1], mn[x]), mn[x + 1]);
+            const int nmax = std::max(std::max(mx[x - 1], mx[x]), mx[x + 1]);
+            const bool isDark = gv < t;
+            dark[x] = isDark;
+            const uint16_t de = (isDark && nmax >= t) ? DarkEdgeBit : 0;
+            const uint16_t le = (!isDark && nmin < t) ? LightEdgeBit : 0;
+            lab[x] = uint16_t(de | le);
+        }
+        // Grey step between unflagged neighbours (the word left of the first pixel is read as
+        // it stands).
+        for (int x = x0; x <= x1; ++x) {
+            const int d = int(g[x]) - int(g[x - 1]);
+            step[x] = (lab[x] | lab[x - 1]) == 0 ? uint8_t(d < 0 ? -d : d) : 0;
+        }
+        // Overlay: red dark edges, yellow light edges, the source elsewhere.
+        uint8_t* out = NewBit.row(y);
+        std::copy_n(FromBit.row(y) + 3 * x0, 3 * size_t(x1 - x0 + 1), out + 3 * x0);
+        for (int x = x0; x <= x1; ++x) {
+            if (!lab[x]) continue;
             uint8_t* o = out + 3 * x;
-            if (w == DarkEdgeBit) {
-                o[0] = 0;
-                o[1] = 0;
-                o[2] = 255;
-            } else if (w == LightEdgeBit) {
-                o[0] = 0;
-                o[1] = 255;
-                o[2] = 255;
-            } else {
-                const uint8_t* s = src + 3 * x;
-                o[0] = s[0];
-                o[1] = s[1];
-                o[2] = s[2];
+            o[0] = 0;
+            o[1] = lab[x] == LightEdgeBit ? 255 : 0;
+            o[2] = 255;
+        }
+
+        // Sweep 2: runs. A pixel's step counts to the run open when it is reached, so the step
+        // of the pixel that ends a run still goes to that run.
+        int xs = x0;
+        bool runDark = dark[x0];
+        int sum = 10 * step[x0], smax = step[x0];
+        for (int x = x0 + 1; x <= x1; ++x) {
+            sum += 10 * step[x];
+            smax = std::max<int>(smax, step[x]);
+            if (bool(dark[x]) != runDark) {
+                walk.run(xs, x - 1, y, runDark, sum / (x - xs), smax);
+                sum = 0;
+                smax = 0;
+                xs = x;
+                runDark = dark[x];
             }
         }
         // The run still open ends one column before the bitmap's last.
-        if (blackOpen)
-            walk.run(xb, W - 2, y, true, sum / (W - xb), smax);
-        else if (whiteOpen)
-            walk.run(xw, W - 2, y, false, sum / (W - xw), smax);
+        walk.run(xs, W - 2, y, runDark, sum / (W - xs), smax);
         walk.endRow(rc);
         std::swap(rowA, rowB);
         std::swap(rowB, rowC);
