@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "analysis/class_types.h"
 #include "analysis/dots.h"
 #include "imaging/int_planes.h"
 #include "imaging/threshold_context.h"
@@ -18,11 +19,11 @@ namespace taviron {
 // state: ClearResult resets this whole block to a fresh ClassResults.
 struct ClassResults {
     // ---- classes, alternatives and grid: added by the class and grid code ----
-    // PSortedDotList GAlternative = nullptr;   // head of the ranked list of alternatives
-    // PSortedDotList ActAlternative = nullptr; // the alternative on display
-    // int32_t GAlternativencount = 0;          // number of alternatives
-    // TDotGrid GGrid{};                        // table of grid cells
-    // (the storage of the TSortedDotList records belongs here too, so the reset frees it)
+    PSortedDotList GAlternative = nullptr;   // head of the ranked list of alternatives
+    PSortedDotList ActAlternative = nullptr; // the alternative on display
+    int32_t GAlternativencount = 0;          // number of alternatives
+    TDotGrid GGrid{};                        // table of grid cells
+    NodePool<TSortedDotList> SortedLists;    // storage of the class records
 };
 
 struct AnalysisContext : ThresholdContext, ClassResults {
