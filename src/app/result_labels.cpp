@@ -47,6 +47,11 @@ void applyUnitLabels(const Units& units, ResultLabels& labels) {
     labels.set("PixelPatternPlateLabel", ruling);
 }
 
+void applyUnitMode(int mode, Units& units, ResultLabels& labels) {
+    units.applyMode(mode);
+    applyUnitLabels(units, labels);
+}
+
 std::vector<std::string_view> resultLineFields(MType type) {
     switch (toMType(type)) {
     case MT_LAMSWSI:

@@ -35,6 +35,11 @@ private:
 // and the pixel pattern labels (PixelPatternLabel, PixelPatternPlateLabel).
 void applyUnitLabels(const Units& units, ResultLabels& labels);
 
+// Applies a unit mode: SUnits, LUnits and DUnits of 'units' and the unit labels. The pixel pattern
+// default of the mode is units.pixelPatternDefault(). Writing the mode to "UNITS_mm" is up to the
+// caller (the settings window does, the start-up does not).
+void applyUnitMode(int mode, Units& units, ResultLabels& labels);
+
 // Names of the labels whose captions make up the result line of a type, in order; "+" joins
 // a value and its unit without a separator. An empty name stands for an empty field.
 std::vector<std::string_view> resultLineFields(MType type);

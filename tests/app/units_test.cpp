@@ -24,16 +24,14 @@ TEST(Units_Mode, tableOfModes) {
     for (const Case& c : cases) {
         Units u;
         u.applyMode(1); // start from another mode so every field must be set
-        u.applyMode(c.mode);
+        ResultLabels labels;
+        applyUnitMode(c.mode, u, labels);
         EXPECT_EQ(u.SUnits, c.sunits) << c.mode;
         EXPECT_DOUBLE_EQ(u.LUnits, c.l) << c.mode;
         EXPECT_DOUBLE_EQ(u.DUnits, c.d) << c.mode;
         EXPECT_EQ(u.rulingUnit(), c.ruling);
         EXPECT_EQ(u.lengthUnit(), c.length);
         EXPECT_EQ(u.pixelPatternDefault(), c.pattern);
-
-        ResultLabels labels;
-        applyUnitLabels(u, labels);
         for (const char* n : {"LCMlabelMask", "LCMLabelPlate", "LCMLabelFilm", "StructLCMLabel",
                               "PixelPatternLabel", "PixelPatternPlateLabel"})
             EXPECT_EQ(labels.text(n), c.ruling) << n;
