@@ -1,11 +1,74 @@
-#include <cstdio>
+// taviron-cli: headless commands on image files. This file only dispatches; each command lives
+// in its own file of the cli library.
+
+#include <QCoreApplication>
+#include <QStringList>
+
 #include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/program_folder.h"
+#include "cli/info_command.h"
+
+namespace {
+
+using CommandFn = int (*)(const std::vector<std::string>& args, const std::filesystem::path& home,
+                          std::ostream& out, std::ostream& err);
+
+struct Command {
+    const char* name;
+    const char* usage;
+    CommandFn run;
+};
+
+const Command Commands[] = {
+    {"info", "info FILE...      size, marker, range, header and threshold of image files",
+     taviron::cli::runInfo},
+};
+
+void printHelp(std::ostream& o) {
+    o << "usage: taviron-cli [--home DIR] COMMAND ARGS...\n\ncommands:\n";
+    for (const Command& c : Commands) o << "  " << c.usage << '\n';
+    o << "\n--home DIR selects the program folder (zero images, configuration); otherwise\n"
+         "TAVIRON_HOME, the folder of the executable or the per-user data folder is used.\n";
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::puts("usage: taviron-cli COMMAND ...");
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TAVIRON"));
+
+    // The program folder option may stand anywhere; the rest are the command and its arguments.
+    QStringList qargs;
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--home" && i + 1 < argc) {
+            qargs << QString::fromLocal8Bit(argv[i]) << QString::fromLocal8Bit(argv[i + 1]);
+            ++i;
+        } else if (a.rfind("--home=", 0) == 0) {
+            qargs << QString::fromLocal8Bit(argv[i]);
+        } else {
+            rest.push_back(a);
+        }
+    }
+    if (rest.empty()) {
+        std::cerr << "taviron-cli: no command given (try --help)\n";
+        return 2;
+    }
+    if (rest[0] == "--help" || rest[0] == "-h" || rest[0] == "help") {
+        printHelp(std::cout);
         return 0;
     }
-    std::fputs("taviron-cli: no command given (try --help)\n", stderr);
+    for (const Command& c : Commands) {
+        if (rest[0] != c.name) continue;
+        const taviron::HomeDirChoice home = taviron::findHomeDir(qargs);
+        const std::vector<std::string> args(rest.begin() + 1, rest.end());
+        return c.run(args, home.dir.toStdString(), std::cout, std::cerr);
+    }
+    std::cerr << "taviron-cli: unknown command \"" << rest[0] << "\" (try --help)\n";
     return 2;
 }
