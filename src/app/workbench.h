@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/config.h"
 #include "imaging/hist.h"
 #include "imaging/int_planes.h"
 #include "imaging/plane.h"
@@ -53,6 +54,9 @@ struct Workbench {
     TMessung MyMess;         // the current measurement record
     MType MESSTYPE = MT_NONE; // type of the measurement currently shown
     ResultLabels labels;     // captions of the pages' result and unit labels
+
+    // --- program-wide values set from the configuration (edge weights, capture table, ...)
+    ProgramValues values;
 };
 
 } // namespace taviron
