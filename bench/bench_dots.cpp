@@ -51,7 +51,8 @@ struct Fixture {
     Fixture() { ctx->ThImage.fill(128); }
     int dots() const {
         int n = 0;
-        for (PDot d = ctx->GDotList; d; d = d->next) ++n;
+        for (PDot d = ctx->GDotList; d; d = d->next)
+            ++n;
         return n;
     }
 };
@@ -65,9 +66,8 @@ void BM_GetDots(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         ClearResult(*f.ctx);
-        f.ctx->GDotList =
-            GetDots(*f.ctx, f.src, f.overlay, f.ctx->GResult, f.ctx->ThImage, 0,
-                    TRect{0, 0, ImWidth, ImHeight});
+        f.ctx->GDotList = GetDots(*f.ctx, f.src, f.overlay, f.ctx->GResult, f.ctx->ThImage, 0,
+                                  TRect{0, 0, ImWidth, ImHeight});
         benchmark::DoNotOptimize(f.ctx->GDotList);
     }
     state.counters["dots"] = f.dots();
@@ -79,9 +79,8 @@ void BM_GetDotsByChainWalk(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         ClearResult(*f.ctx);
-        f.ctx->GDotList =
-            GetDotsByChainWalk(*f.ctx, f.src, f.overlay, f.ctx->GResult, f.ctx->ThImage, 0,
-                               TRect{0, 0, ImWidth, ImHeight});
+        f.ctx->GDotList = GetDotsByChainWalk(*f.ctx, f.src, f.overlay, f.ctx->GResult,
+                                             f.ctx->ThImage, 0, TRect{0, 0, ImWidth, ImHeight});
         benchmark::DoNotOptimize(f.ctx->GDotList);
     }
     state.counters["dots"] = f.dots();
@@ -96,8 +95,8 @@ void BM_DotsInnerDotsMeasures(benchmark::State& state) {
     for (auto _ : state) {
         AnalysisContext& c = *f.ctx;
         ClearResult(c);
-        c.GDotList = GetDots(c, f.src, f.overlay, c.GResult, c.ThImage, 0,
-                             TRect{0, 0, ImWidth, ImHeight});
+        c.GDotList =
+            GetDots(c, f.src, f.overlay, c.GResult, c.ThImage, 0, TRect{0, 0, ImWidth, ImHeight});
         if (recursive) {
             GetAllInnerDotsRec(c, c.GDotList, c.GResult);
             for (PDot d = c.GDotList; d; d = d->next)
@@ -119,7 +118,7 @@ BENCHMARK(BM_DotsInnerDotsMeasures)
 
 #ifdef TAVIRON_HAVE_OPENCV
 // The peer: labels and statistics of the dark and of the light components, 4-connected, on the
-// picture binarised at the same threshold.
+// picture binarised at the same threshold. One thread, like the segmentation.
 void BM_OpenCVConnectedComponents(benchmark::State& state) {
     Fixture& f = fixture();
     cv::Mat dark(ImHeight, ImWidth, CV_8U), light(ImHeight, ImWidth, CV_8U);
@@ -130,6 +129,7 @@ void BM_OpenCVConnectedComponents(benchmark::State& state) {
             light.at<uint8_t>(y, x) = isDark ? 0 : 255;
         }
     cv::Mat labels, stats, centroids;
+    cv::setNumThreads(1);
     int n = 0;
     for (auto _ : state) {
         n = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 4, CV_32S);

@@ -27,13 +27,13 @@ struct ClassResults {
 };
 
 struct AnalysisContext : ThresholdContext, ClassResults {
-    TIntImage GResult;          // label plane: dot ID and edge bits of every pixel [x, y]
-    DotStorage Store;           // arena of the dots and list nodes of the current image
-    PDot GDotList = nullptr;    // head of the dot chain of the current image
-    uint16_t GDotID = 0;        // ID counter; the last ID handed out
-    PDot GDot = nullptr;        // the dot last picked with the mouse
-    PDot MaxDot = nullptr;      // the dot with the largest fsize (film and plate procedures)
-    bool ResAvail = false;      // a segmentation result is available
+    TIntImage GResult;       // label plane: dot ID and edge bits of every pixel [x, y]
+    DotStorage Store;        // arena of the dots and list nodes of the current image
+    PDot GDotList = nullptr; // head of the dot chain of the current image
+    uint16_t GDotID = 0;     // ID counter; the last ID handed out
+    PDot GDot = nullptr;     // the dot last picked with the mouse
+    PDot MaxDot = nullptr;   // the dot with the largest fsize (film and plate procedures)
+    bool ResAvail = false;   // a segmentation result is available
 };
 
 } // namespace taviron

@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/dot_box.h"
 #include "analysis/inner_set.h"
+#include "imaging/geometry.h"
 
 namespace taviron {
 
 namespace {
-
-int64_t roundHalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
-
-// Scan box: the dot's box clipped to the label plane (and to a bitmap when one is read).
-struct Box {
-    int x0, x1, y0, y1;
-};
-Box scanBox(const TRect& o, int maxX, int maxY) {
-    return Box{std::max(o.Left, 0), std::min(o.Right, maxX), std::max(o.Top, 0),
-               std::min(o.Bottom, maxY)};
-}
 
 // Every pixel of the 3 x 3 neighbourhood belongs to the dot or to one of the inner dots.
 bool closedIn(const TIntImage& R, int x, int y, uint16_t id, const InnerIDSet& inner) {
@@ -34,7 +25,7 @@ bool closedIn(const TIntImage& R, int x, int y, uint16_t id, const InnerIDSet& i
 }
 
 // Spread and largest value of the outer-edge distances from the centroid.
-void edgeDistances(TDot& a, const TIntImage& R, const Box& b) {
+void edgeDistances(TDot& a, const TIntImage& R, const DotBox& b) {
     double sr = 0, sr2 = 0, rmin = 1280, rmax = 0;
     int64_t k = 0;
     for (int y = b.y0; y <= b.y1; ++y) {
@@ -58,7 +49,7 @@ void edgeDistances(TDot& a, const TIntImage& R, const Box& b) {
         const double var = (sr2 / double(k) - mean * mean) * double(k) / double(k - 1);
         if (var > 0) a.roundness = std::sqrt(var);
     }
-    a.Slur = rmin > 0 ? int32_t(roundHalfEven(rmax)) : 0;
+    a.Slur = rmin > 0 ? int32_t(roundEven(rmax)) : 0;
 }
 
 } // namespace
@@ -77,8 +68,8 @@ void GetDotSize(PDot aDot, const Plane& FromBit, TIntImage& ResImage, int THDotV
     a.iarea = a.iedge = 0;
     int64_t sx = 0, sy = 0, G = 0, n = 0;
     double Q = 0;
-    const Box b = scanBox(a.Outrect, std::min(TIntImage::Cols, FromBit.width()) - 1,
-                          std::min(TIntImage::Rows, FromBit.height()) - 1);
+    const DotBox b = ClipDotBox(a.Outrect, std::min(TIntImage::Cols, FromBit.width()) - 1,
+                                std::min(TIntImage::Rows, FromBit.height()) - 1);
     for (int y = b.y0; y <= b.y1; ++y) {
         uint16_t* row = ResImage.rowPtr(y);
         const uint8_t* src = FromBit.row(y);
@@ -116,7 +107,7 @@ void GetDotSize(PDot aDot, const Plane& FromBit, TIntImage& ResImage, int THDotV
             a.MeanGray = uint8_t(m);
             const double s =
                 (Q / double(n) - double(m) * double(m)) * double(n) / double(n - 1) / ar;
-            a.StdGray = uint8_t(std::min<int64_t>(roundHalfEven(s), 255));
+            a.StdGray = uint8_t(std::min<int64_t>(roundEven(s), 255));
         } else {
             a.MeanGray = uint8_t(G & 0xFF);
             a.StdGray = 0;
@@ -138,7 +129,7 @@ void GetDotSizeMask(PDot aDot, TIntImage& ResImage, double ad, int32_t& area, in
     int32_t ar = 0, el = 0;
     a.iarea = a.iedge = 0;
     int64_t sx = 0, sy = 0;
-    const Box b = scanBox(a.Outrect, TIntImage::Cols - 1, TIntImage::Rows - 1);
+    const DotBox b = ClipDotBox(a.Outrect, TIntImage::Cols - 1, TIntImage::Rows - 1);
     for (int y = b.y0; y <= b.y1; ++y) {
         uint16_t* row = ResImage.rowPtr(y);
         for (int x = b.x0; x <= b.x1; ++x) {
@@ -165,7 +156,7 @@ void GetDotSizeMask(PDot aDot, TIntImage& ResImage, double ad, int32_t& area, in
     }
     if (ar >= 1) {
         a.swp = TPoint{int(sx / ar), int(sy / ar)};
-        ar = int32_t(roundHalfEven(double(ar) + a.iedge + a.edgelen * ad));
+        ar = int32_t(roundEven(double(ar) + a.iedge + a.edgelen * ad));
     }
     area = ar;
     edgelen = el;

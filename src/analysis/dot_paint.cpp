@@ -2,19 +2,17 @@
 
 #include <algorithm>
 
+#include "analysis/dot_box.h"
 #include "analysis/inner_set.h"
 
 namespace taviron {
 
 namespace {
 
-struct Box {
-    int x0, x1, y0, y1;
-};
 // The dot's box clipped to the label plane and the bitmap.
-Box paintBox(const TRect& o, const Plane& ToBit) {
-    return Box{std::max(o.Left, 0), std::min({o.Right, TIntImage::Cols - 1, ToBit.width() - 1}),
-               std::max(o.Top, 0), std::min({o.Bottom, TIntImage::Rows - 1, ToBit.height() - 1})};
+DotBox paintBox(const TRect& o, const Plane& ToBit) {
+    return ClipDotBox(o, std::min(TIntImage::Cols, ToBit.width()) - 1,
+                      std::min(TIntImage::Rows, ToBit.height()) - 1);
 }
 
 // Pixels are stored blue, green, red.
@@ -29,7 +27,7 @@ void put(uint8_t* p, uint8_t r, uint8_t g, uint8_t b) {
 void DrawDot(Plane& ToBit, const TDot* aDot, const TIntImage& ResImage, uint8_t r, uint8_t g,
              uint8_t b) {
     if (!aDot) return;
-    const Box bx = paintBox(aDot->Outrect, ToBit);
+    const DotBox bx = paintBox(aDot->Outrect, ToBit);
     for (int y = bx.y0; y <= bx.y1; ++y) {
         const uint16_t* row = ResImage.rowPtr(y);
         uint8_t* out = ToBit.row(y);
@@ -44,11 +42,11 @@ void DrawDot(Plane& ToBit, const TDot* aDot, const TIntImage& ResImage, uint8_t 
     }
 }
 
-void DrawPlateDot(Plane& ToBit, const TDot* aDot, const TIntImage& ResImage, uint8_t r,
-                  uint8_t g, uint8_t b, bool mask) {
+void DrawPlateDot(Plane& ToBit, const TDot* aDot, const TIntImage& ResImage, uint8_t r, uint8_t g,
+                  uint8_t b, bool mask) {
     if (!aDot) return;
     const InnerIDSet inner(aDot->InnerDots, true);
-    const Box bx = paintBox(aDot->Outrect, ToBit);
+    const DotBox bx = paintBox(aDot->Outrect, ToBit);
     for (int y = bx.y0; y <= bx.y1; ++y) {
         const uint16_t* row = ResImage.rowPtr(y);
         uint8_t* out = ToBit.row(y);

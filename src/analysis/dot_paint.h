@@ -14,7 +14,7 @@ void DrawDot(Plane& ToBit, const TDot* aDot, const TIntImage& ResImage, uint8_t 
              uint8_t b);
 // Like DrawDot; with mask true a 0 component keeps the bitmap's value; pixels of inner dots at
 // any depth become (r / 2, g / 2, b / 2).
-void DrawPlateDot(Plane& ToBit, const TDot* aDot, const TIntImage& ResImage, uint8_t r,
-                  uint8_t g, uint8_t b, bool mask);
+void DrawPlateDot(Plane& ToBit, const TDot* aDot, const TIntImage& ResImage, uint8_t r, uint8_t g,
+                  uint8_t b, bool mask);
 
 } // namespace taviron

@@ -25,7 +25,9 @@ constexpr uint16_t InnerEdgeBits = 0xC000; // both bits: an edge pixel that is n
 constexpr uint16_t MaxDotID = 9999;        // IDs 2 ... 9999 are handed out
 
 // A label word is flagged (an edge pixel) when either edge bit is set.
-inline bool IsFlagged(uint16_t w) { return (w >> 8) > 63; }
+inline bool IsFlagged(uint16_t w) {
+    return (w >> 8) > 63;
+}
 
 // x-extent of runs, both ends inclusive.
 struct TRunLine {
@@ -53,17 +55,17 @@ struct TDot {
     uint8_t StdGray = 0;
     double radius = 0;    // squared fill ratio, set when the dot closes
     double roundness = 0; // spread of the outer-edge distances from the centroid
-    TPoint swp;        // integer centroid
-    TRect Outrect;     // Left/Top first column/row, Bottom last row, Right see segmentation
+    TPoint swp;           // integer centroid
+    TRect Outrect;        // Left/Top first column/row, Bottom last row, Right see segmentation
     TRunLine ActLine;     // runs received in the current row; (0, 0) when none
     TRunLine LastLine;    // runs received in the previous row
     bool isblack = false;
     bool changed = false;
     bool closed = false;
     bool border = false;
-    bool IDSearch = false;          // visited by the recursive inner-dot search
-    PSDotList InnerDots = nullptr;  // nodes owned by the dot (through the storage pool)
-    PDot next = nullptr;            // next dot of the chain
+    bool IDSearch = false;         // visited by the recursive inner-dot search
+    PSDotList InnerDots = nullptr; // nodes owned by the dot (through the storage pool)
+    PDot next = nullptr;           // next dot of the chain
 };
 
 // A dot with its four nearest neighbours (classes and grid).

@@ -1,7 +1,8 @@
 #include "analysis/inner_dots.h"
 
-#include <algorithm>
 #include <vector>
+
+#include "analysis/dot_box.h"
 
 namespace taviron {
 
@@ -16,12 +17,8 @@ uint16_t idAt(const TIntImage& R, int x, int y) {
 }
 
 // The box of a dot clipped to the label plane.
-struct Box {
-    int x0, x1, y0, y1;
-};
-Box scanBox(const TRect& o) {
-    return Box{std::max(o.Left, 0), std::min(o.Right, TIntImage::Cols - 1), std::max(o.Top, 0),
-               std::min(o.Bottom, TIntImage::Rows - 1)};
+DotBox scanBox(const TRect& o) {
+    return ClipDotBox(o, TIntImage::Cols - 1, TIntImage::Rows - 1);
 }
 
 bool insideRect(const TRect& c, const TRect& a) {
@@ -45,11 +42,11 @@ struct DirectScratch {
 
 // Direct search of one dot with ID tables instead of list and chain walks (same order, same
 // result as AddIDToList and AddInnerPoint).
-void directSearch(AnalysisContext& ctx, const std::vector<PDot>& byID, TDot& a,
-                  const TIntImage& R, DirectScratch& s) {
+void directSearch(AnalysisContext& ctx, const std::vector<PDot>& byID, TDot& a, const TIntImage& R,
+                  DirectScratch& s) {
     DotStorage& st = ctx.Store;
     PDotID head = nullptr, tail = nullptr;
-    const Box b = scanBox(a.Outrect);
+    const DotBox b = scanBox(a.Outrect);
     for (int y = b.y0; y <= b.y1; ++y) {
         const uint16_t* row = R.rowPtr(y);
         for (int x = b.x0; x <= b.x1; ++x) {
@@ -104,7 +101,7 @@ public:
         if (levels_.size() <= depth_) levels_.emplace_back(IDCount, nullptr);
         const size_t level = depth_++;
         PSDotList tail = nullptr;
-        const Box b = scanBox(a.Outrect);
+        const DotBox b = scanBox(a.Outrect);
         for (int y = b.y0; y <= b.y1; ++y) {
             for (int x = b.x0; x <= b.x1; ++x) {
                 const uint16_t w = R_.at(x, y);
@@ -125,7 +122,8 @@ public:
                 AddToDotIDRec(e, a.ID, i, x, y, R_);
             }
         }
-        for (PSDotList e = a.InnerDots; e; e = e->next) levels_[level][e->aDot->ID] = nullptr;
+        for (PSDotList e = a.InnerDots; e; e = e->next)
+            levels_[level][e->aDot->ID] = nullptr;
         a.InnerDots = RemoveNonID(ctx_.Store, a.InnerDots);
         --depth_;
     }
@@ -140,7 +138,9 @@ private:
 
 } // namespace
 
-bool DotInsideDot(const TDot& c, const TDot& a) { return insideRect(c.Outrect, a.Outrect); }
+bool DotInsideDot(const TDot& c, const TDot& a) {
+    return insideRect(c.Outrect, a.Outrect);
+}
 
 void GetAllInnerDots(AnalysisContext& ctx, PDot GDots, const TIntImage& ResImage) {
     const std::vector<PDot> byID = DotsByID(GDots);
@@ -156,8 +156,8 @@ void GetInnerDots(AnalysisContext& ctx, PDot GDots, PDot aDot, const TIntImage& 
     directSearch(ctx, byID, *aDot, ResImage, scratch);
 }
 
-PDotID AddIDToList(AnalysisContext& ctx, PDot /*GDots*/, PDotID IDList, uint16_t oID,
-                   uint16_t iID, int x, int y, const TIntImage& ResImage) {
+PDotID AddIDToList(AnalysisContext& ctx, PDot /*GDots*/, PDotID IDList, uint16_t oID, uint16_t iID,
+                   int x, int y, const TIntImage& ResImage) {
     PDotID* link = &IDList;
     PDotID n = IDList;
     for (; n; n = n->next) {
@@ -177,12 +177,11 @@ PDotID AddIDToList(AnalysisContext& ctx, PDot /*GDots*/, PDotID IDList, uint16_t
 void AddToDotID(PDotID IDList, uint16_t oID, uint16_t iID, int x, int y,
                 const TIntImage& ResImage) {
     if (!IDList || !IDList->isInner) return;
-    IDList->isInner =
-        blockOnly(ResImage, x, y, [&](uint16_t k) { return k == oID || k == iID; });
+    IDList->isInner = blockOnly(ResImage, x, y, [&](uint16_t k) { return k == oID || k == iID; });
 }
 
-PSDotList AddInnerPoint(AnalysisContext& ctx, PSDotList InnerDotList, PDot AllDots,
-                        PDotID aInner, const TRect& arect) {
+PSDotList AddInnerPoint(AnalysisContext& ctx, PSDotList InnerDotList, PDot AllDots, PDotID aInner,
+                        const TRect& arect) {
     if (!aInner) return InnerDotList;
     PSDotList* link = &InnerDotList;
     for (PSDotList e = InnerDotList; e; e = e->next) {

@@ -25,20 +25,19 @@ void GetInnerDots(AnalysisContext& ctx, PDot GDots, PDot aDot, const TIntImage& 
 PDotID AddIDToList(AnalysisContext& ctx, PDot GDots, PDotID IDList, uint16_t oID, uint16_t iID,
                    int x, int y, const TIntImage& ResImage);
 // Clears the node's isInner unless the block (x-1..x, y-1..y) carries only oID or iID.
-void AddToDotID(PDotID IDList, uint16_t oID, uint16_t iID, int x, int y,
-                const TIntImage& ResImage);
+void AddToDotID(PDotID IDList, uint16_t oID, uint16_t iID, int x, int y, const TIntImage& ResImage);
 // Appends the dot of aInner to InnerDotList unless present; only when the dot exists and lies
 // inside arect. Returns the list head.
-PSDotList AddInnerPoint(AnalysisContext& ctx, PSDotList InnerDotList, PDot AllDots,
-                        PDotID aInner, const TRect& arect);
+PSDotList AddInnerPoint(AnalysisContext& ctx, PSDotList InnerDotList, PDot AllDots, PDotID aInner,
+                        const TRect& arect);
 
 // Recursive search for every dot of the chain whose IDSearch is still false, in chain order.
 void GetAllInnerDotsRec(AnalysisContext& ctx, PDot GDots, const TIntImage& ResImage);
 // Rebuilds the dot's InnerDots, searching nested dots first.
 void GetInnerDotsRec(AnalysisContext& ctx, PDot GDots, PDot aDot, const TIntImage& ResImage);
 // Finds (or appends) the entry of dot iID in IDList and applies AddToDotIDRec. Returns the head.
-PSDotList AddIDToListRec(AnalysisContext& ctx, PDot GDots, PSDotList IDList, uint16_t oID,
-                         PDot iID, int x, int y, const TIntImage& ResImage);
+PSDotList AddIDToListRec(AnalysisContext& ctx, PDot GDots, PSDotList IDList, uint16_t oID, PDot iID,
+                         int x, int y, const TIntImage& ResImage);
 // Neighbourhood rule of the recursive search at a flagged pixel (x, y) of the candidate.
 void AddToDotIDRec(PSDotList IDList, uint16_t oID, uint16_t iID, int x, int y,
                    const TIntImage& ResImage);

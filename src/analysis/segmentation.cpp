@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "analysis/dot_box.h"
+#include "imaging/geometry.h"
+
 namespace taviron {
 
 namespace {
@@ -14,8 +17,6 @@ constexpr int RelabelFirstCol = 1;
 constexpr int RelabelLastCol = 1278;
 // IDs of the label plane (14 bits) index the lookup tables.
 constexpr size_t IDCount = size_t(IDMask) + 1;
-
-int64_t roundHalfEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
 
 // OR the dot's ID into the run; flagged pixels count as edge, the others as area.
 void labelRun(TDot& d, int x0, int x1, int y, TIntImage& R) {
@@ -36,7 +37,7 @@ void addRun(TDot& d, int x0, int x1, int y, int minw, int maxw, TIntImage& R) {
     if (d.area >= 1) {
         const double m =
             (double(d.area - x1 + x0) * d.MinGray + double(x1 - x0) * minw) / double(d.area);
-        d.MinGray = uint8_t(roundHalfEven(m) & 0xFF);
+        d.MinGray = uint8_t(roundEven(m) & 0xFF);
     } else {
         d.MinGray = uint8_t(minw & 0xFF);
     }
@@ -58,8 +59,8 @@ bool takesRun(const TDot& d, int x0, int x1, int y, bool isblack) {
 
 // May dot b (later in the chain) be merged into a dot that took the run x0..x1 of row y?
 bool mergeable(const TDot& b, bool isblack, int x0, int x1, int y) {
-    return !b.closed && b.Outrect.Bottom >= y - 1 && b.isblack == isblack &&
-           b.LastLine.x1 >= x0 && b.LastLine.x0 <= x1;
+    return !b.closed && b.Outrect.Bottom >= y - 1 && b.isblack == isblack && b.LastLine.x1 >= x0 &&
+           b.LastLine.x0 <= x1;
 }
 
 // Replaces ID `from` by `to` (keeping the edge bits) from row y - 1 upwards while the row just
@@ -220,8 +221,7 @@ private:
                 cands_.push_back(b);
         }
         if (cands_.size() > 1)
-            std::sort(cands_.begin(), cands_.end(),
-                      [](PDot p, PDot q) { return p->ID < q->ID; });
+            std::sort(cands_.begin(), cands_.end(), [](PDot p, PDot q) { return p->ID < q->ID; });
         for (PDot b : cands_) {
             if (!mergeable(*b, a.isblack, x0, x1, y)) continue;
             absorbCounts(a, *b);
@@ -282,8 +282,8 @@ bool labelsCleanOutside(const TIntImage& R, int wx0, int wx1, int wy0, int wy1) 
 // run reads only the row above and writes only its own pixels and rows above, so the split
 // gives the same result as handling each run the moment it ends.
 template <typename Walk>
-void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R,
-                 const TIntImage& th, int f, const TRect& rc, int W) {
+void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R, const TIntImage& th,
+                 int f, const TRect& rc, int W) {
     const int x0 = rc.Left + 1;
     const int x1 = rc.Right - 2;
     if (x1 < x0) return;
@@ -294,7 +294,8 @@ void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R,
     std::vector<uint8_t> cmin(n), cmax(n), darkv(n), stepv(n);
     auto extract = [&](int y, uint8_t* dst) {
         const uint8_t* s = FromBit.row(y) + 3 * rc.Left + f;
-        for (int i = 0; i < n; ++i) dst[i] = s[3 * i];
+        for (int i = 0; i < n; ++i)
+            dst[i] = s[3 * i];
     };
     uint8_t* rowA = rows.data();
     uint8_t* rowB = rows.data() + n;
@@ -398,10 +399,9 @@ template <typename Lookup> void removeSmallObject(Lookup getDot, TDot& a, TIntIm
     const TRect& o = a.Outrect;
     // Surrounding ID: the first other ID next to a flagged pixel of the dot.
     uint16_t sid = 0;
-    const int ry0 = std::max(o.Top, 0), ry1 = std::min(o.Bottom, TIntImage::Rows - 1);
-    const int rx0 = std::max(o.Left, 0), rx1 = std::min(o.Right, TIntImage::Cols - 1);
-    for (int y = ry0; y <= ry1 && sid == 0; ++y) {
-        for (int x = rx0; x <= rx1; ++x) {
+    const DotBox b = ClipDotBox(o, TIntImage::Cols - 1, TIntImage::Rows - 1);
+    for (int y = b.y0; y <= b.y1 && sid == 0; ++y) {
+        for (int x = b.x0; x <= b.x1; ++x) {
             const uint16_t w = R.at(x, y);
             if ((w & IDMask) != id || !IsFlagged(w)) continue;
             uint16_t n = id;
@@ -485,15 +485,16 @@ PDot removeObjects(AnalysisContext& ctx, PDot GDots, PDot root, TIntImage& R, Ke
     return kept.empty() ? nullptr : kept.front();
 }
 
-bool fewEdges(const TDot& d) { return double(d.edgelen) / double(d.area) <= 5.0; }
+bool fewEdges(const TDot& d) {
+    return double(d.edgelen) / double(d.area) <= 5.0;
+}
 
 } // namespace
 
 PDot GetDots(AnalysisContext& ctx, const Plane& FromBit, Plane& NewBit, TIntImage& ResImage,
              const TIntImage& th, int f, TRect aRect) {
     auto clean = [&ResImage](const TRect& rc) {
-        return labelsCleanOutside(ResImage, rc.Left + 1, rc.Right - 2, rc.Top + 1,
-                                  rc.Bottom - 2);
+        return labelsCleanOutside(ResImage, rc.Left + 1, rc.Right - 2, rc.Top + 1, rc.Bottom - 2);
     };
     return segment<FastWalk>(ctx, FromBit, NewBit, ResImage, th, f, aRect, clean);
 }
@@ -576,16 +577,15 @@ PDot RemoveSmallObjects(AnalysisContext& ctx, PDot GDots, PDot root, TIntImage& 
 PDot RemoveLargeObjects(AnalysisContext& ctx, PDot GDots, PDot root, TIntImage& ResImage,
                         bool isBlack, int small, int large) {
     return removeObjects(ctx, GDots, root, ResImage, [=](const TDot& d) {
-        return d.edgelen + d.area <= large && d.area >= small && d.isblack != isBlack &&
-               !d.border;
+        return d.edgelen + d.area <= large && d.area >= small && d.isblack != isBlack && !d.border;
     });
 }
 
 PDot RemoveSmallBigObjects(AnalysisContext& ctx, PDot GDots, PDot root, TIntImage& ResImage,
                            int bsmall, int bbig, int wsmall, int wbig) {
     return removeObjects(ctx, GDots, root, ResImage, [=](const TDot& d) {
-        const bool sized = d.isblack ? (bsmall <= d.area && d.area <= bbig)
-                                     : (wsmall <= d.area && d.area <= wbig);
+        const bool sized =
+            d.isblack ? (bsmall <= d.area && d.area <= bbig) : (wsmall <= d.area && d.area <= wbig);
         return sized && d.area >= 3 && fewEdges(d) && !d.border;
     });
 }
@@ -597,7 +597,8 @@ void ClearResult(AnalysisContext& ctx) {
     ctx.Store.clear();
     ctx.GDot = nullptr;
     ctx.MaxDot = nullptr;
-    for (int y = 0; y < ImHeight; ++y) std::fill_n(ctx.GResult.rowPtr(y), ImWidth, uint16_t(0));
+    for (int y = 0; y < ImHeight; ++y)
+        std::fill_n(ctx.GResult.rowPtr(y), ImWidth, uint16_t(0));
     ctx.ResAvail = false;
 }
 

@@ -47,8 +47,7 @@ void RemoveSmallObject(PDot GDots, PDot aDot, TIntImage& ResImage);
 // Removal operations; call with the chain head as both GDots and root, store the result in
 // ctx.GDotList. Removed dots are handed to their surroundings and unlinked.
 // Keeps: edgelen + area >= Size, area >= 3, edgelen / area <= 5, not border.
-PDot RemoveSmallObjects(AnalysisContext& ctx, PDot GDots, PDot root, TIntImage& ResImage,
-                        int Size);
+PDot RemoveSmallObjects(AnalysisContext& ctx, PDot GDots, PDot root, TIntImage& ResImage, int Size);
 // Keeps: edgelen + area <= large, area >= small, isblack != isBlack, not border.
 PDot RemoveLargeObjects(AnalysisContext& ctx, PDot GDots, PDot root, TIntImage& ResImage,
                         bool isBlack, int small, int large);

@@ -23,7 +23,8 @@ struct DotScene {
 
     DotScene(int w, int h, uint8_t fill = Light) : src(w, h), overlay(w, h) {
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) src.setGrey(x, y, fill);
+            for (int x = 0; x < w; ++x)
+                src.setGrey(x, y, fill);
     }
     // Draws the picture with its top-left corner at (ox, oy); other characters leave pixels.
     void draw(const std::vector<std::string>& rows, int ox, int oy) {
@@ -51,7 +52,8 @@ struct DotScene {
     PDot dotAt(int x, int y) const { return GetDot(ctx->GDotList, id(x, y)); }
     std::vector<PDot> chain() const {
         std::vector<PDot> v;
-        for (PDot d = ctx->GDotList; d; d = d->next) v.push_back(d);
+        for (PDot d = ctx->GDotList; d; d = d->next)
+            v.push_back(d);
         return v;
     }
 };

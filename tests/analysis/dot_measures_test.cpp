@@ -16,7 +16,8 @@ namespace {
 
 std::vector<PDot> entries(PSDotList l) {
     std::vector<PDot> v;
-    for (; l; l = l->next) v.push_back(l->aDot);
+    for (; l; l = l->next)
+        v.push_back(l->aDot);
     return v;
 }
 
@@ -65,7 +66,8 @@ TEST(Analysis_InnerDots, recursiveSearchNestsTwoLevels) {
     EXPECT_EQ(entries(bg->InnerDots), std::vector<PDot>{ring});
     EXPECT_EQ(entries(ring->InnerDots), std::vector<PDot>{hole});
     EXPECT_EQ(entries(hole->InnerDots), std::vector<PDot>{core});
-    for (PDot d : {bg, ring, hole, core}) EXPECT_TRUE(d->IDSearch);
+    for (PDot d : {bg, ring, hole, core})
+        EXPECT_TRUE(d->IDSearch);
     EXPECT_TRUE(DotInInnerDotsRec(ring->InnerDots, core->ID));
     EXPECT_TRUE(DotInInnerDotsRec(bg->InnerDots, core->ID));
     EXPECT_FALSE(DotInInnerDotsRec(hole->InnerDots, ring->ID));
@@ -164,7 +166,8 @@ TEST(Analysis_DotMeasures, discOfKnownRadius) {
             ++n;
             bool edge = false;
             for (int i = -1; i <= 1; ++i)
-                for (int j = -1; j <= 1; ++j) edge = edge || !inDisc(x + j, y + i);
+                for (int j = -1; j <= 1; ++j)
+                    edge = edge || !inDisc(x + j, y + i);
             rim += edge;
         }
     int32_t area = 0, edge = 0;
@@ -205,7 +208,8 @@ TEST(Analysis_DotMeasures, maskSizeRoundsTiesToEven) {
         d->ID = 7;
         d->edgelen = c.segEdge;
         d->Outrect = TRect{10, 10, 20, 10};
-        for (int i = 0; i < c.pixels; ++i) ctx->GResult.at(12 + i, 10) = 7;
+        for (int i = 0; i < c.pixels; ++i)
+            ctx->GResult.at(12 + i, 10) = 7;
         int32_t area = -1, edge = -1;
         GetDotSizeMask(d, ctx->GResult, c.ad, area, edge);
         EXPECT_EQ(area, c.expect) << c.pixels << " " << c.ad;

@@ -70,7 +70,8 @@ TEST(Analysis_Segmentation, uShapeEarlierArmTakesTheLaterOne) {
         EXPECT_EQ(s.id(6, y), 3) << "later arm relabelled in row " << y;
         EXPECT_NE(s.word(6, y) & DarkEdgeBit, 0) << "edge bits kept";
     }
-    for (int x = 2; x <= 6; ++x) EXPECT_EQ(s.id(x, 4), 3);
+    for (int x = 2; x <= 6; ++x)
+        EXPECT_EQ(s.id(x, 4), 3);
     EXPECT_EQ(u.area + u.edgelen, 9);
     EXPECT_EQ(u.Outrect, (TRect{2, 2, 7, 4}));
     // The pocket inside the U is part of the background.
@@ -89,7 +90,8 @@ TEST(Analysis_Segmentation, runLeftOfTheJoiningRunKeepsTheLaterID) {
     EXPECT_EQ(s.id(7, 2), 3); // A
     EXPECT_EQ(s.id(2, 5), 4); // run of B left of the joining run, B itself is gone
     EXPECT_EQ(GetDot(s.ctx->GDotList, 4), nullptr);
-    for (int x = 2; x <= 5; ++x) EXPECT_EQ(s.id(x, 3), 3);
+    for (int x = 2; x <= 5; ++x)
+        EXPECT_EQ(s.id(x, 3), 3);
     EXPECT_EQ(s.id(2, 4), 3);
     EXPECT_EQ(s.id(5, 4), 3);
     EXPECT_EQ(s.id(6, 5), 3);
@@ -149,11 +151,12 @@ TEST(Analysis_Segmentation, borderDotsReachIntoTheFivePixelMargin) {
     };
     // 3 x 3 squares; Right is the last column + 1, Bottom the last row.
     const Case cases[] = {
-        {5, 500, false},    {4, 600, true},    {600, 5, false},   {700, 4, true},
+        {5, 500, false},    {4, 600, true},    {600, 5, false},    {700, 4, true},
         {1271, 300, false}, {1272, 400, true}, {300, 1016, false}, {400, 1017, true},
     };
     DotScene s(ImWidth, ImHeight);
-    for (const Case& c : cases) s.draw({"###", "###", "###"}, c.x, c.y);
+    for (const Case& c : cases)
+        s.draw({"###", "###", "###"}, c.x, c.y);
     s.segment(TRect{0, 0, ImWidth, ImHeight});
     for (const Case& c : cases) {
         const PDot d = s.dotAt(c.x + 1, c.y + 1);
@@ -241,7 +244,8 @@ TEST_P(Analysis_SegmentationEquivalence, fastPathMatchesChainWalk) {
     randomPicture(src, sc.darkShare, rng);
     auto fast = std::make_unique<AnalysisContext>();
     auto walk = std::make_unique<AnalysisContext>();
-    for (AnalysisContext* c : {fast.get(), walk.get()}) ClearResult(*c);
+    for (AnalysisContext* c : {fast.get(), walk.get()})
+        ClearResult(*c);
     std::uniform_int_distribution<int> th(100, 160);
     for (int y = 0; y < sc.h; ++y)
         for (int x = 0; x < sc.w; ++x) {
@@ -323,7 +327,8 @@ void expectKeeps(const std::vector<KeepCase>& cases, Op op, const char* name) {
     for (size_t i = 0; i < cases.size(); ++i)
         if (cases[i].kept) expect.push_back(v[i]);
     std::vector<PDot> got;
-    for (PDot d = head; d; d = d->next) got.push_back(d);
+    for (PDot d = head; d; d = d->next)
+        got.push_back(d);
     EXPECT_EQ(got, expect) << name;
 }
 
@@ -331,46 +336,48 @@ void expectKeeps(const std::vector<KeepCase>& cases, Op op, const char* name) {
 
 TEST(Analysis_Removal, keepRules) {
     expectKeeps(
-        {{3, 0, true, false, true},     // edge + area = Size, area 3
-         {2, 5, true, false, false},    // area below 3
-         {3, 15, false, false, true},   // edge / area = 5
-         {3, 16, false, false, false},  // edge / area above 5
-         {10, 0, true, true, false}},   // border
+        {{3, 0, true, false, true},    // edge + area = Size, area 3
+         {2, 5, true, false, false},   // area below 3
+         {3, 15, false, false, true},  // edge / area = 5
+         {3, 16, false, false, false}, // edge / area above 5
+         {10, 0, true, true, false}},  // border
         [](AnalysisContext& c, PDot h) { return RemoveSmallObjects(c, h, h, c.GResult, 3); },
         "RemoveSmallObjects 3");
-    expectKeeps({{10, 9, true, false, false}, {10, 10, true, false, true}},
-                [](AnalysisContext& c, PDot h) {
-                    return RemoveSmallObjects(c, h, h, c.GResult, 20);
-                },
-                "RemoveSmallObjects 20");
-    expectKeeps({{10, 90, false, false, true},   // area = small, total = large
-                 {9, 0, false, false, false},    // below small
-                 {50, 51, false, false, false},  // total above large
-                 {50, 0, true, false, false},    // class named by isBlack
-                 {50, 0, false, true, false}},   // border
-                [](AnalysisContext& c, PDot h) {
-                    return RemoveLargeObjects(c, h, h, c.GResult, true, 10, 100);
-                },
-                "RemoveLargeObjects");
-    expectKeeps({{5, 0, true, false, true},
-                 {4, 0, true, false, false},
-                 {50, 0, true, false, true},
-                 {51, 0, true, false, false},
-                 {9, 0, false, false, false},
-                 {10, 0, false, false, true},
-                 {100, 0, false, false, true},
-                 {101, 0, false, false, false},
-                 {5, 26, true, false, false}, // edge / area 5.2
-                 {20, 0, true, true, false}},
-                [](AnalysisContext& c, PDot h) {
-                    return RemoveSmallBigObjects(c, h, h, c.GResult, 5, 50, 10, 100);
-                },
-                "RemoveSmallBigObjects");
-    expectKeeps({{2, 0, true, false, false}, {3, 0, true, false, true}},
-                [](AnalysisContext& c, PDot h) {
-                    return RemoveSmallBigObjects(c, h, h, c.GResult, 0, 50, 0, 50);
-                },
-                "RemoveSmallBigObjects area 3");
+    expectKeeps(
+        {{10, 9, true, false, false}, {10, 10, true, false, true}},
+        [](AnalysisContext& c, PDot h) { return RemoveSmallObjects(c, h, h, c.GResult, 20); },
+        "RemoveSmallObjects 20");
+    expectKeeps(
+        {{10, 90, false, false, true},  // area = small, total = large
+         {9, 0, false, false, false},   // below small
+         {50, 51, false, false, false}, // total above large
+         {50, 0, true, false, false},   // class named by isBlack
+         {50, 0, false, true, false}},  // border
+        [](AnalysisContext& c, PDot h) {
+            return RemoveLargeObjects(c, h, h, c.GResult, true, 10, 100);
+        },
+        "RemoveLargeObjects");
+    expectKeeps(
+        {{5, 0, true, false, true},
+         {4, 0, true, false, false},
+         {50, 0, true, false, true},
+         {51, 0, true, false, false},
+         {9, 0, false, false, false},
+         {10, 0, false, false, true},
+         {100, 0, false, false, true},
+         {101, 0, false, false, false},
+         {5, 26, true, false, false}, // edge / area 5.2
+         {20, 0, true, true, false}},
+        [](AnalysisContext& c, PDot h) {
+            return RemoveSmallBigObjects(c, h, h, c.GResult, 5, 50, 10, 100);
+        },
+        "RemoveSmallBigObjects");
+    expectKeeps(
+        {{2, 0, true, false, false}, {3, 0, true, false, true}},
+        [](AnalysisContext& c, PDot h) {
+            return RemoveSmallBigObjects(c, h, h, c.GResult, 0, 50, 0, 50);
+        },
+        "RemoveSmallBigObjects area 3");
     auto ctx = std::make_unique<AnalysisContext>();
     EXPECT_EQ(RemoveSmallObjects(*ctx, nullptr, nullptr, ctx->GResult, 3), nullptr);
 }
@@ -384,7 +391,8 @@ TEST(Analysis_Removal, removedSpeckIsHandedToTheSurroundingDot) {
     const int area = bg->area, edge = bg->edgelen;
     RemoveSmallObject(s.ctx->GDotList, speck, s.ctx->GResult);
     for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) EXPECT_EQ(s.word(10 + dx, 10 + dy), 2);
+        for (int dx = -1; dx <= 1; ++dx)
+            EXPECT_EQ(s.word(10 + dx, 10 + dy), 2);
     EXPECT_EQ(bg->area, area + 8);
     EXPECT_EQ(bg->edgelen, edge - 8 + 1);
 }
@@ -413,7 +421,8 @@ TEST(Analysis_Removal, decisionsFollowTheHandOversOfEarlierDots) {
     // The background touches the border and goes first; its pixels go to the first dot found
     // next to its edge, the first speck, which is then large enough to stay.
     std::vector<PDot> kept;
-    for (PDot d = head; d; d = d->next) kept.push_back(d);
+    for (PDot d = head; d; d = d->next)
+        kept.push_back(d);
     EXPECT_EQ(kept, (std::vector<PDot>{speck, sq}));
     EXPECT_GE(speck->area + speck->edgelen, bgPixels);
     EXPECT_EQ(s.id(30, 5), speck->ID);
