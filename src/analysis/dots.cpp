@@ -9,7 +9,7 @@ PDot GetDot(PDot aDots, uint16_t DotID) {
 }
 
 std::vector<PDot> DotsByID(PDot chain) {
-    std::vector<PDot> t(size_t(IDMask) + 1, nullptr);
+    std::vector<PDot> t(IDTableSize, nullptr);
     for (PDot d = chain; d; d = d->next)
         if (d->ID <= IDMask && !t[d->ID]) t[d->ID] = d;
     return t;

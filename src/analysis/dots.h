@@ -21,8 +21,9 @@ namespace taviron {
 constexpr uint16_t IDMask = 0x3FFF;
 constexpr uint16_t LightEdgeBit = 0x4000;
 constexpr uint16_t DarkEdgeBit = 0x8000;
-constexpr uint16_t InnerEdgeBits = 0xC000; // both bits: an edge pixel that is no outer edge
-constexpr uint16_t MaxDotID = 9999;        // IDs 2 ... 9999 are handed out
+constexpr uint16_t InnerEdgeBits = 0xC000;         // both bits: an edge pixel that is no outer edge
+constexpr uint16_t MaxDotID = 9999;                // IDs 2 ... 9999 are handed out
+constexpr size_t IDTableSize = size_t(IDMask) + 1; // tables indexed by a label word's ID
 
 // A label word is flagged (an edge pixel) when either edge bit is set.
 inline bool IsFlagged(uint16_t w) {

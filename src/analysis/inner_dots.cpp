@@ -8,8 +8,6 @@ namespace taviron {
 
 namespace {
 
-constexpr size_t IDCount = size_t(IDMask) + 1;
-
 // Label word at (x, y); pixels outside the plane carry no dot.
 uint16_t idAt(const TIntImage& R, int x, int y) {
     if (x < 0 || y < 0 || x >= TIntImage::Cols || y >= TIntImage::Rows) return 0;
@@ -36,8 +34,8 @@ template <typename Accept> bool blockOnly(const TIntImage& R, int x, int y, Acce
 
 // Scratch tables indexed by ID, reset entry by entry after each use so they are allocated once.
 struct DirectScratch {
-    std::vector<PDotID> nodeOf = std::vector<PDotID>(IDCount, nullptr);
-    std::vector<uint8_t> listed = std::vector<uint8_t>(IDCount, 0);
+    std::vector<PDotID> nodeOf = std::vector<PDotID>(IDTableSize, nullptr);
+    std::vector<uint8_t> listed = std::vector<uint8_t>(IDTableSize, 0);
 };
 
 // Direct search of one dot with ID tables instead of list and chain walks (same order, same
@@ -98,7 +96,7 @@ public:
         FreeSDotList(ctx_.Store, a.InnerDots);
         a.InnerDots = nullptr;
         a.IDSearch = true;
-        if (levels_.size() <= depth_) levels_.emplace_back(IDCount, nullptr);
+        if (levels_.size() <= depth_) levels_.emplace_back(IDTableSize, nullptr);
         const size_t level = depth_++;
         PSDotList tail = nullptr;
         const DotBox b = scanBox(a.Outrect);

@@ -23,7 +23,7 @@ public:
 
 private:
     void add(PSDotList list, bool anyDepth) {
-        if (bits_.empty()) bits_.assign((size_t(IDMask) + 1) / 64, 0);
+        if (bits_.empty()) bits_.assign(IDTableSize / 64, 0);
         for (PSDotList e = list; e; e = e->next) {
             PDot d = e->aDot;
             if (!d) continue;

@@ -15,8 +15,6 @@ namespace {
 // Columns a relabel scan covers.
 constexpr int RelabelFirstCol = 1;
 constexpr int RelabelLastCol = 1278;
-// IDs of the label plane (14 bits) index the lookup tables.
-constexpr size_t IDCount = size_t(IDMask) + 1;
 
 // OR the dot's ID into the run; flagged pixels count as edge, the others as area.
 void labelRun(TDot& d, int x0, int x1, int y, TIntImage& R) {
@@ -155,8 +153,8 @@ private:
 class FastWalk {
 public:
     FastWalk(AnalysisContext& ctx, TIntImage& R, bool cleanOutside)
-        : ctx_(ctx), R_(R), clean_(cleanOutside), byID_(IDCount, nullptr),
-          prevOf_(IDCount, nullptr) {
+        : ctx_(ctx), R_(R), clean_(cleanOutside), byID_(IDTableSize, nullptr),
+          prevOf_(IDTableSize, nullptr) {
         open_.reserve(4096);
         cands_.reserve(64);
     }
@@ -286,8 +284,8 @@ void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R, 
                  int f, const TRect& rc, int W) {
     const int x0 = rc.Left + 1;
     const int x1 = rc.Right - 2;
-    if (x1 < x0) return;
-    const int n = rc.Right - rc.Left + 1; // columns Left..Right
+    if (x1 < x0 || rc.Bottom - 2 < rc.Top + 1) return; // no pixel has a full 3 x 3 window
+    const int n = rc.Right - rc.Left + 1;              // columns Left..Right
     // Channel f of the three rows, the column-wise minimum and maximum over them, and per pixel
     // of the row: dark or not, and the horizontal grey step that counts to the run statistics.
     std::vector<uint8_t> rows(3 * size_t(n));

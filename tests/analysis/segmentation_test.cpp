@@ -144,6 +144,16 @@ TEST(Analysis_Segmentation, smallerAreaStillEndsRowsAtTheBitmapEdge) {
     EXPECT_EQ(sq->area + sq->edgelen, 16);
 }
 
+TEST(Analysis_Segmentation, areasWithoutAFullWindowGiveNoDots) {
+    for (auto [w, h] : {std::pair{0, 0}, {1, 1}, {3, 3}, {40, 3}, {3, 40}}) {
+        DotScene s(w, h, Dark);
+        EXPECT_EQ(s.segment(), nullptr) << w << "x" << h;
+    }
+    DotScene s(40, 40, Dark);
+    EXPECT_EQ(s.segment(TRect{20, 20, 10, 30}), nullptr);
+    EXPECT_NE(s.segment(TRect{-5, -5, 4, 4}), nullptr); // clipped to 0..4: one pixel
+}
+
 TEST(Analysis_Segmentation, borderDotsReachIntoTheFivePixelMargin) {
     struct Case {
         int x, y;
