@@ -70,13 +70,12 @@ void RemoveDotsNotOnGrid(AnalysisContext& ctx, TSortedDotList* root) {
     removeNodes(ctx, *root, [&](const TDotList& n) {
         if (!n.dots) return false;
         const double dx = n.dots->swp.X - cp.X, dy = n.dots->swp.Y - cp.Y;
-        double v = 0;
-        const double g0 = sy * cx;
-        if (g0 != 0) {
-            const double g = 1 - sx * cy / g0;
-            if (g != 0) v = (dy / (sy * D) - dx * sx / (sy * D * cx)) / g;
-        }
-        double u = cx != 0 ? (dx / D - cy * v) / cx : 0;
+        // Grid coordinates of the offset. The axes (cx, sx) and (cy, sy) form a rotation, so the
+        // inverse is its transpose. (Eliminating step by step divides by cos alpha, which for
+        // the folded direction 90 of every upright screen is 6e-17, not 0, and the result is
+        // noise.)
+        double u = (dx * sy - dy * cy) / D;
+        double v = (dy * cx - dx * sx) / D;
         u = double(roundEven(u));
         v = double(roundEven(v));
         const double ex = double(roundEven(cx * u * D + cy * v * D));
