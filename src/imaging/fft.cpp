@@ -66,7 +66,8 @@ int log2Exact(int n) {
 // point i of lane l is re[i * B + l], im[i * B + l]. Every butterfly of a stage uses one twiddle
 // for all lanes, so the lane loop is a plain vector loop.
 template <int B>
-void stages(const FftPlans::Plan& p, double* re, double* im, bool inverse) {
+[[gnu::always_inline]] inline void stages(const FftPlans::Plan& p, double* re, double* im,
+                                          bool inverse) {
     const int n = p.n;
     if (n >= 2) {
         for (int a = 0; a < n; a += 2) {
@@ -108,35 +109,108 @@ void stages(const FftPlans::Plan& p, double* re, double* im, bool inverse) {
     }
 }
 
-// Transforms the ny columns 0..ny-1 of the first nx rows (lines along the first index).
-void transformColumns(TCimage& c, int nx, int ny, bool inverse, FftPlans& plans) {
+// The same stages for lanes in multiples of four, written with explicit four-double vectors so
+// that every butterfly is a handful of vector operations whatever the vectoriser decides.
+typedef double v4d __attribute__((vector_size(32)));
+// The same vector at the alignment of a double, for loads and stores anywhere in the lines.
+typedef double v4du __attribute__((vector_size(32), aligned(8)));
+#define LOAD4(p) (*reinterpret_cast<const v4du*>(p))
+#define STORE4(p, v) (*reinterpret_cast<v4du*>(p) = (v))
+
+template <int B>
+[[gnu::always_inline]] inline void stagesV(const FftPlans::Plan& p, double* re, double* im,
+                                           bool inverse) {
+    static_assert(B % 4 == 0);
+    const int n = p.n;
+    if (n >= 2) {
+        for (int a = 0; a < n; a += 2) {
+            double* ra = re + size_t(a) * B;
+            double* ia = im + size_t(a) * B;
+            for (int l = 0; l < B; l += 4) {
+                const v4d xr = LOAD4(ra + l), xi = LOAD4(ia + l);
+                const v4d yr = LOAD4(ra + B + l), yi = LOAD4(ia + B + l);
+                STORE4(ra + l, xr + yr);
+                STORE4(ia + l, xi + yi);
+                STORE4(ra + B + l, xr - yr);
+                STORE4(ia + B + l, xi - yi);
+            }
+        }
+    }
+    const double sign = inverse ? -1.0 : 1.0;
+    for (int half = 2; half < n; half *= 2) {
+        const int tstep = n / (2 * half);
+        for (int start = 0; start < n; start += 2 * half) {
+            for (int k = 0; k < half; ++k) {
+                const double wrs = p.wr[size_t(k) * tstep];
+                const double wis = sign * p.wi[size_t(k) * tstep];
+                const v4d wr = {wrs, wrs, wrs, wrs}, wi = {wis, wis, wis, wis};
+                double* ra = re + size_t(start + k) * B;
+                double* ia = im + size_t(start + k) * B;
+                double* rb = ra + size_t(half) * B;
+                double* ib = ia + size_t(half) * B;
+                for (int l = 0; l < B; l += 4) {
+                    const v4d xr = LOAD4(rb + l), xi = LOAD4(ib + l);
+                    const v4d tr = wr * xr - wi * xi;
+                    const v4d ti = wr * xi + wi * xr;
+                    const v4d ar = LOAD4(ra + l), ai = LOAD4(ia + l);
+                    STORE4(rb + l, ar - tr);
+                    STORE4(ib + l, ai - ti);
+                    STORE4(ra + l, ar + tr);
+                    STORE4(ia + l, ai + ti);
+                }
+            }
+        }
+    }
+}
+
+// The two passes are built for the baseline and for AVX2 with FMA; the loader picks the one the
+// processor runs.
+#define TAVIRON_FFT_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
+
+// Transforms the ny columns 0..ny-1 of the first nx rows (lines along the first index), a block
+// of ColumnLanes adjacent columns at a time. The rows of a block lie a whole plane row apart, so
+// the gather and scatter prefetch a few rows ahead.
+constexpr int ColumnLanes = 32;
+constexpr int PrefetchRows = 12;
+
+TAVIRON_FFT_CLONES void transformColumns(TCimage& c, int nx, int ny, bool inverse,
+                                         FftPlans& plans) {
+    constexpr int L = ColumnLanes;
     const FftPlans::Plan& p = plans.get(log2Exact(nx));
     const double scale = inverse ? 1.0 : 1.0 / nx;
-    plans.re.resize(size_t(nx) * Lanes);
-    plans.im.resize(size_t(nx) * Lanes);
+    plans.re.resize(size_t(nx) * L);
+    plans.im.resize(size_t(nx) * L);
     double* re = plans.re.data();
     double* im = plans.im.data();
-    for (int j0 = 0; j0 < ny; j0 += Lanes) {
-        const int lanes = std::min(Lanes, ny - j0);
+    for (int j0 = 0; j0 < ny; j0 += L) {
+        const int lanes = std::min(L, ny - j0);
         for (int i = 0; i < nx; ++i) {
+            if (i + PrefetchRows < nx) {
+                const char* ahead = reinterpret_cast<const char*>(c.row(int(p.bitrev[i + PrefetchRows])) + j0);
+                for (int b = 0; b < lanes * int(sizeof(tcomplex)); b += 64) __builtin_prefetch(ahead + b);
+            }
             const tcomplex* src = c.row(int(p.bitrev[i])) + j0;
-            double* r = re + size_t(i) * Lanes;
-            double* m = im + size_t(i) * Lanes;
+            double* r = re + size_t(i) * L;
+            double* m = im + size_t(i) * L;
             for (int l = 0; l < lanes; ++l) r[l] = src[l].r, m[l] = src[l].i;
-            for (int l = lanes; l < Lanes; ++l) r[l] = m[l] = 0;
+            for (int l = lanes; l < L; ++l) r[l] = m[l] = 0;
         }
-        stages<Lanes>(p, re, im, inverse);
+        stagesV<L>(p, re, im, inverse);
         for (int i = 0; i < nx; ++i) {
+            if (i + PrefetchRows < nx) {
+                const char* ahead = reinterpret_cast<const char*>(c.row(i + PrefetchRows) + j0);
+                for (int b = 0; b < lanes * int(sizeof(tcomplex)); b += 64) __builtin_prefetch(ahead + b, 1);
+            }
             tcomplex* dst = c.row(i) + j0;
-            const double* r = re + size_t(i) * Lanes;
-            const double* m = im + size_t(i) * Lanes;
+            const double* r = re + size_t(i) * L;
+            const double* m = im + size_t(i) * L;
             for (int l = 0; l < lanes; ++l) dst[l].r = r[l] * scale, dst[l].i = m[l] * scale;
         }
     }
 }
 
 // Transforms the first nx rows over their columns 0..ny-1 (lines along the second index).
-void transformRows(TCimage& c, int nx, int ny, bool inverse, FftPlans& plans) {
+TAVIRON_FFT_CLONES void transformRows(TCimage& c, int nx, int ny, bool inverse, FftPlans& plans) {
     const FftPlans::Plan& p = plans.get(log2Exact(ny));
     const double scale = inverse ? 1.0 : 1.0 / ny;
     plans.re.resize(size_t(ny) * Lanes);
@@ -155,7 +229,7 @@ void transformRows(TCimage& c, int nx, int ny, bool inverse, FftPlans& plans) {
         }
         for (int l = lanes; l < Lanes; ++l)
             for (int k = 0; k < ny; ++k) re[size_t(k) * Lanes + l] = im[size_t(k) * Lanes + l] = 0;
-        stages<Lanes>(p, re, im, inverse);
+        stagesV<Lanes>(p, re, im, inverse);
         for (int l = 0; l < lanes; ++l) {
             tcomplex* dst = c.row(i0 + l);
             for (int k = 0; k < ny; ++k) {

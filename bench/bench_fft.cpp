@@ -1,0 +1,91 @@
+// Fourier transform of a 1024 x 1024 window beside FFTW (one thread), and the frequency
+// measurement of the main window end to end.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "imaging/fft.h"
+
+#ifdef TAVIRON_HAVE_FFTW
+#include <fftw3.h>
+#endif
+
+using namespace taviron;
+
+namespace {
+
+constexpr int N = 1024;
+
+void fillSource(TCimage& c) {
+    std::mt19937 rng(1);
+    c.ensure(N);
+    for (int u = 0; u < N; ++u)
+        for (int v = 0; v < N; ++v) c.at(u, v) = tcomplex{double(rng() % 256), 0.0};
+}
+
+void BM_FFT2D_Forward1024(benchmark::State& state) {
+    FftWorkspace ws;
+    TCimage src;
+    fillSource(src);
+    ws.iComp.copyFrom(src);
+    FFT2D(ws.iComp, N, N, 1, ws.plans); // builds the plan once
+    for (auto _ : state) {
+        state.PauseTiming();
+        ws.iComp.copyFrom(src);
+        state.ResumeTiming();
+        FFT2D(ws.iComp, N, N, 1, ws.plans);
+        benchmark::DoNotOptimize(ws.iComp.at(1, 1));
+    }
+}
+BENCHMARK(BM_FFT2D_Forward1024)->Unit(benchmark::kMillisecond);
+
+void BM_FFT2D_ForwardInverse512(benchmark::State& state) {
+    FftWorkspace ws;
+    TCimage src;
+    fillSource(src);
+    ws.iComp.copyFrom(src);
+    for (auto _ : state) {
+        FFT2D(ws.iComp, 512, 512, 1, ws.plans);
+        FFT2D(ws.iComp, 512, 512, -1, ws.plans);
+    }
+}
+BENCHMARK(BM_FFT2D_ForwardInverse512)->Unit(benchmark::kMillisecond);
+
+#ifdef TAVIRON_HAVE_FFTW
+// In-place forward transform of complex doubles, the layout of our planes.
+void fftwForward(benchmark::State& state, unsigned flags) {
+    fftw_complex* buf = fftw_alloc_complex(size_t(N) * N);
+    fftw_complex* src = fftw_alloc_complex(size_t(N) * N);
+    fftw_plan plan = fftw_plan_dft_2d(N, N, buf, buf, FFTW_FORWARD, flags);
+    std::mt19937 rng(1);
+    for (size_t k = 0; k < size_t(N) * N; ++k) src[k][0] = double(rng() % 256), src[k][1] = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(buf, src, sizeof(fftw_complex) * N * N);
+        state.ResumeTiming();
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(buf[1][0]);
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(src);
+    fftw_free(buf);
+}
+void BM_FFTW_Estimate1024(benchmark::State& state) { fftwForward(state, FFTW_ESTIMATE); }
+void BM_FFTW_Measure1024(benchmark::State& state) { fftwForward(state, FFTW_MEASURE); }
+BENCHMARK(BM_FFTW_Estimate1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FFTW_Measure1024)->Unit(benchmark::kMillisecond);
+#endif
+
+void BM_MaxAmp1024(benchmark::State& state) {
+    FftWorkspace ws;
+    fillSource(ws.iComp);
+    FFT2D(ws.iComp, N, N, 1, ws.plans);
+    double f1, f2, f3, dx, dy, maxb;
+    for (auto _ : state) benchmark::DoNotOptimize(MaxAmp(ws, N, ws.iComp, f1, f2, f3, dx, dy, maxb));
+}
+BENCHMARK(BM_MaxAmp1024)->Unit(benchmark::kMillisecond);
+
+} // namespace
