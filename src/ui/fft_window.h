@@ -1,0 +1,44 @@
+#pragma once
+// TFFTForm, "FFT Analysis": the spectrum of the grey image with a frequency-limit circle and a
+// crosshair, and the high-pass reconstruction below that limit; the mouse over the spectrum
+// reads frequency, period and amplitude.
+
+#include <QWidget>
+
+#include "imaging/plane.h"
+
+class QLabel;
+class QScrollBar;
+class QSpinBox;
+class QToolButton;
+
+namespace taviron {
+
+class PictureBox;
+
+// The 200 x 200 centre of the spectrum of the grey plane for the spectrum tab of the Structure
+// page, with amplitude factor 2^(-position); structure receives the radial spread.
+QImage spectrumDetail(const Plane& dbmp, int position, double& structure);
+
+class TFFTForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFFTForm(QWidget* parent = nullptr);
+
+    void Draw(const Plane& abmp);
+    // Peak position and frequency limit set by the mask structure procedure before drawing.
+    void setPeak(int maxf, int dx, int dy);
+
+    Plane obmp, fbmp, bbmp;
+    int maxf = 512, dx = 0, dy = 0;
+    PictureBox *FFTImg, *FilterImg;
+    QSpinBox* Frequenz;
+    QScrollBar* FFTAmplitude;
+    QToolButton* DrawBtn;
+    QLabel* StatusPanels[5] = {};
+
+private:
+    void FFTImgMouseMove(QPoint p);
+};
+
+} // namespace taviron

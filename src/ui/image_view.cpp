@@ -1,0 +1,91 @@
+#include "ui/image_view.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace taviron {
+
+QImage planeToImage(const Plane& p) {
+    if (p.empty()) return {};
+    const QImage wrap(p.data(), p.width(), p.height(), qsizetype(p.stride()), QImage::Format_BGR888);
+    return wrap.convertToFormat(QImage::Format_RGB32);
+}
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("AnalyseImage"));
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    img_ = QImage(ImWidth, ImHeight, QImage::Format_RGB32);
+    img_.fill(Qt::gray);
+    setFixedSize(img_.size());
+}
+
+void ImageView::showPlane(const Plane& p, int zoom) {
+    zoom_ = zoom < 2 ? 1 : zoom;
+    QImage img = planeToImage(p);
+    if (zoom_ >= 2 && !img.isNull())
+        img = img.scaled(img.width() * zoom_, img.height() * zoom_, Qt::IgnoreAspectRatio,
+                         Qt::FastTransformation);
+    showImage(img);
+}
+
+void ImageView::showImage(const QImage& img) {
+    img_ = img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
+    if (img_.size() != size()) setFixedSize(img_.size());
+    update();
+}
+
+void ImageView::invertShapes(const MarkShapes& s) {
+    if (s.empty() || img_.isNull()) return;
+    QPainter p(&img_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    p.setPen(QPen(Qt::black, 0));
+    p.setBrush(Qt::NoBrush);
+    for (const QLine& l : s.lines) p.drawLine(l);
+    for (const Circle& c : s.circles) p.drawEllipse(c.centre, c.radius, c.radius);
+    p.end();
+    update();
+}
+
+void ImageView::drawLine(const QLine& l, const QColor& c, int width) {
+    QPainter p(&img_);
+    p.setPen(QPen(c, width));
+    p.drawLine(l);
+    p.end();
+    update();
+}
+
+void ImageView::drawText(const QPoint& centre, const QString& text, const QColor& c,
+                         int pointSize) {
+    QPainter p(&img_);
+    QFont f = p.font();
+    f.setPointSize(pointSize);
+    p.setFont(f);
+    p.setPen(c);
+    const QRect r = p.fontMetrics().boundingRect(text);
+    p.drawText(centre.x() - r.width() / 2, centre.y() + r.height() / 2, text);
+    p.end();
+    update();
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, img_);
+}
+
+void ImageView::mousePressEvent(QMouseEvent* e) {
+    emit mousePressed(e->position().toPoint(), e->button(), e->modifiers());
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* e) {
+    emit mouseMoved(e->position().toPoint(), e->buttons(), e->modifiers());
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* e) {
+    emit mouseReleased(e->position().toPoint(), e->button(), e->modifiers());
+}
+
+void ImageView::leaveEvent(QEvent*) { emit mouseLeft(); }
+
+} // namespace taviron

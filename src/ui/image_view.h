@@ -1,0 +1,53 @@
+#pragma once
+// The image view AnalyseImage: shows a plane at 1:1 or enlarged, inverts the cursor mark into the
+// shown picture (drawing the same mark twice removes it) and reports the mouse.
+
+#include <QImage>
+#include <QWidget>
+
+#include "app/view_model.h"
+#include "imaging/plane.h"
+
+namespace taviron {
+
+// A plane as a 32-bit picture (byte 2 red, byte 1 green, byte 0 blue).
+QImage planeToImage(const Plane& p);
+
+class ImageView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+
+    // DrawZoomed: shows the plane itself below zoom 2, otherwise stretched to zoom times its size.
+    void showPlane(const Plane& p, int zoom);
+    void showImage(const QImage& img);
+    int zoom() const { return zoom_; }
+
+    // Inverts the pixels under the shapes (pen width 1, no brush).
+    void invertShapes(const MarkShapes& s);
+    // Plain drawing into the shown picture (distance lines, fitted lines, texts).
+    void drawLine(const QLine& l, const QColor& c, int width = 1);
+    void drawText(const QPoint& centre, const QString& text, const QColor& c, int pointSize);
+
+    const QImage& image() const { return img_; }
+    QSize sizeHint() const override { return img_.size(); }
+
+signals:
+    void mousePressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    void mouseMoved(QPoint pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+    void mouseReleased(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods);
+    void mouseLeft();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    QImage img_;
+    int zoom_ = 1;
+};
+
+} // namespace taviron

@@ -1,0 +1,550 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/language_ids.h"
+#include "app/nbr_zero.h"
+#include "app/view_empty.h"
+#include "app/view_model.h"
+#include "app/view_startup.h"
+#include "ui/about_window.h"
+#include "ui/connect_window.h"
+#include "ui/fft_window.h"
+#include "ui/image_view.h"
+#include "ui/page_camera.h"
+#include "ui/page_film.h"
+#include "ui/page_lams.h"
+#include "ui/page_plate.h"
+#include "ui/page_structure.h"
+
+namespace taviron {
+
+namespace {
+constexpr int StatusWidths[9] = {60, 45, 45, 95, 45, 380, 380, 45, 60};
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& text,
+                        QStyle::StandardPixmap icon, bool checkable = false) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize(QSize(32, 32));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFixedSize(75, 70);
+    b->setCheckable(checkable);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QToolButton* arrowButton(QWidget* parent, const char* name, Qt::ArrowType a) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setArrowType(a);
+    b->setFixedSize(18, 12);
+    b->setAutoRepeat(true);
+    return b;
+}
+
+// Wraps a page into a scroll area so nothing is cut off on small screens.
+QScrollArea* scrolled(QWidget* page) {
+    auto* s = new QScrollArea;
+    s->setWidget(page);
+    s->setWidgetResizable(true);
+    s->setFrameShape(QFrame::NoFrame);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return s;
+}
+
+bool headless() {
+    const QString p = QGuiApplication::platformName();
+    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+} // namespace
+
+TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("FrmMain"));
+    // Creation: program folder, planes, zero image, main configuration file, calibration.
+    FirstActivate = true;
+    HomeDir = homeDir;
+    while (HomeDir.size() > 1 && (HomeDir.endsWith(QLatin1Char('/')) || HomeDir.endsWith(QLatin1Char('\\'))))
+        HomeDir.chop(1);
+    wb.page = PG_LAMS;
+    LoadZeroImage(HomeDir.toStdString(), PG_NONE, wb.bgimg);
+    cf = Profile(mainConfigFile(HomeDir));
+    LoadCal(cf, wb.units, pv);
+
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    buildToolbar(central);
+    v->addWidget(Menupanel);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    ImageScroll = new QScrollArea(central);
+    ImageScroll->setObjectName(QStringLiteral("ImageScroll"));
+    ImageScroll->setBackgroundRole(QPalette::Dark);
+    AnalyseImage = new ImageView;
+    ImageScroll->setWidget(AnalyseImage);
+    body->addWidget(ImageScroll, 1);
+    buildPages();
+    auto* right = new QFrame(central);
+    right->setObjectName(QStringLiteral("RightPanel"));
+    right->setFixedWidth(420);
+    auto* rl = new QVBoxLayout(right);
+    rl->setContentsMargins(2, 2, 2, 2);
+    rl->addWidget(Analyzepages);
+    body->addWidget(right);
+    v->addLayout(body, 1);
+    setCentralWidget(central);
+
+    buildMenus();
+    buildStatusBar();
+    connectHandlers();
+
+    // The picture shown at start; a missing file leaves the grey view.
+    const QString def = HomeDir + QStringLiteral("/defaultimage.bmp");
+    if (QFileInfo::exists(def)) {
+        QImage img(def);
+        if (!img.isNull()) AnalyseImage->showImage(img);
+    }
+    applyDebugVisibility();
+    ZoomOn = 1;
+    StatActive = false;
+    OldBr = 0;
+    OldGama = 0;
+    OldSharp = 1;
+    DisplayBrBar->setValue(0);
+    DisplayGammaBar->setValue(0);
+    ShowEmpty();
+    drawLogo();
+    setWindowTitle(windowCaption(0, SerialNo, programVersion()));
+    resize(1400, 900);
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::buildToolbar(QWidget* parent) {
+    Menupanel = new QFrame(parent);
+    Menupanel->setObjectName(QStringLiteral("Menupanel"));
+    Menupanel->setFrameShape(QFrame::StyledPanel);
+    auto* v = new QVBoxLayout(Menupanel);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    Refreshbtn = toolButton(Menupanel, "Refreshbtn", tr("Preview"), QStyle::SP_MediaPlay);
+    Capturebtn = toolButton(Menupanel, "Capturebtn", tr("Capture"), QStyle::SP_DialogApplyButton);
+    ZeroTRBtn = toolButton(Menupanel, "ZeroTRBtn", QStringLiteral("ZERO!"), QStyle::SP_DialogResetButton);
+    Zoombtn = toolButton(Menupanel, "Zoombtn", tr("Zoom"), QStyle::SP_ArrowUp);
+    UnZoombtn = toolButton(Menupanel, "UnZoombtn", QStringLiteral("1:1"), QStyle::SP_ArrowDown);
+    Densitybtn = toolButton(Menupanel, "Densitybtn", tr("Density"), QStyle::SP_DriveDVDIcon, true);
+    Savebtn = toolButton(Menupanel, "Savebtn", tr("Save"), QStyle::SP_DialogSaveButton);
+    Loadbtn = toolButton(Menupanel, "Loadbtn", tr("Load"), QStyle::SP_DialogOpenButton);
+    Reportbtn = toolButton(Menupanel, "Reportbtn", tr("Report"), QStyle::SP_FileDialogDetailedView);
+    OpenDBbtn = toolButton(Menupanel, "OpenDBbtn", tr("Database"), QStyle::SP_DriveHDIcon);
+    for (QToolButton* b : {Refreshbtn, Capturebtn, ZeroTRBtn, Zoombtn, UnZoombtn, Densitybtn,
+                           Savebtn, Loadbtn, Reportbtn, OpenDBbtn})
+        row->addWidget(b);
+    row->addStretch(1);
+
+    SharpPanel = new QFrame(Menupanel);
+    SharpPanel->setObjectName(QStringLiteral("SharpPanel"));
+    SharpPanel->setFrameShape(QFrame::StyledPanel);
+    auto* sp = new QHBoxLayout(SharpPanel);
+    CrystalImg = new PictureBox(SharpPanel, "CrystalImg", 48, 48);
+    Varianzlabel = makeResult(SharpPanel, "Varianzlabel", QStringLiteral("00000"));
+    VarDiffLabel = makeLabel(SharpPanel, "VarDiffLabel", QStringLiteral("00000"));
+    sp->addWidget(CrystalImg);
+    auto* sl = new QVBoxLayout;
+    sl->addWidget(Varianzlabel);
+    sl->addWidget(VarDiffLabel);
+    sp->addLayout(sl);
+    SharpPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    SharpPanel->hide();
+    row->addWidget(SharpPanel);
+
+    OSKAVLogo = new QLabel(Menupanel);
+    OSKAVLogo->setObjectName(QStringLiteral("OSKAVLogo"));
+    OSKAVLogo->setFixedSize(200, 74);
+    row->addWidget(OSKAVLogo);
+    v->addLayout(row);
+    buildPreviewPanel(Menupanel);
+    v->addWidget(PreviewPanel);
+}
+
+void TFrmMain::buildPreviewPanel(QWidget* parent) {
+    PreviewPanel = new QFrame(parent);
+    PreviewPanel->setObjectName(QStringLiteral("PreviewPanel"));
+    auto* h = new QHBoxLayout(PreviewPanel);
+    h->setContentsMargins(2, 0, 2, 0);
+    MainProgress = new QProgressBar(PreviewPanel);
+    MainProgress->setObjectName(QStringLiteral("MainProgress"));
+    MainProgress->setRange(0, 100);
+    MainProgress->setValue(0);
+    MainProgress->setMaximumWidth(220);
+    h->addWidget(MainProgress);
+    h->addSpacing(12);
+
+    auto bar = [&](const char* name, const char* up, const char* down, const char* ruler,
+                   const QString& caption, int min, int max, QSlider*& s, QToolButton*& bu,
+                   QToolButton*& bd, ClickLabel*& rl) {
+        h->addWidget(makeLabel(PreviewPanel, "", caption));
+        s = makeTrackBar(PreviewPanel, name, min, max, 0);
+        s->setMinimumWidth(140);
+        s->setMaximumWidth(220);
+        h->addWidget(s);
+        auto* ud = new QVBoxLayout;
+        ud->setSpacing(0);
+        bu = arrowButton(PreviewPanel, up, Qt::UpArrow);
+        bd = arrowButton(PreviewPanel, down, Qt::DownArrow);
+        ud->addWidget(bu);
+        ud->addWidget(bd);
+        h->addLayout(ud);
+        rl = new ClickLabel(QStringLiteral("0"), PreviewPanel);
+        rl->setObjectName(QString::fromLatin1(ruler));
+        rl->setMinimumWidth(26);
+        rl->setAlignment(Qt::AlignCenter);
+        rl->setFrameShape(QFrame::Panel);
+        rl->setFrameShadow(QFrame::Sunken);
+        h->addWidget(rl);
+        h->addSpacing(10);
+    };
+    bar("DisplayBrBar", "ChgBRBarUp", "ChgBRBarDown", "BRRulerLabel", tr("Brightness"), BrBarMin,
+        BrBarMax, DisplayBrBar, ChgBRBarUp, ChgBRBarDown, BRRulerLabel);
+    bar("DisplayGammaBar", "ChgGammabarUp", "ChgGammabarDown", "GammaRulerLabel", tr("Gamma"),
+        GammaBarMin, GammaBarMax, DisplayGammaBar, ChgGammabarUp, ChgGammabarDown, GammaRulerLabel);
+
+    Image2 = new PictureBox(PreviewPanel, "Image2", 20, 20);
+    h->addWidget(Image2);
+    SharpSpinEdit = new QSpinBox(PreviewPanel);
+    SharpSpinEdit->setObjectName(QStringLiteral("SharpSpinEdit"));
+    SharpSpinEdit->setRange(SharpMin, SharpMax);
+    SharpSpinEdit->setValue(SharpDefault);
+    SharpSpinEdit->setToolTip(QStringLiteral("Sharpness filter (Default = 1)"));
+    h->addWidget(SharpSpinEdit);
+    h->addSpacing(10);
+
+    BRBarLabel = makeLabel(PreviewPanel, "BRBarLabel", QStringLiteral("0"));
+    BRBar = makeTrackBar(PreviewPanel, "BRBar", -4, 6, 0);
+    BRShape = makeLabel(PreviewPanel, "BRShape", QString());
+    BRShape->setFixedSize(12, 12);
+    h->addWidget(BRBarLabel);
+    h->addWidget(BRBar);
+    h->addWidget(BRShape);
+    BRBarLabel->hide();
+    BRBar->hide();
+    BRShape->hide();
+    h->addStretch(1);
+}
+
+void TFrmMain::buildPages() {
+    Analyzepages = new QTabWidget;
+    Analyzepages->setObjectName(QStringLiteral("Analyzepages"));
+    lams = new LamsPage;
+    plate = new PlatePage;
+    structure = new StructurePage;
+    film = new FilmPage;
+    camera = new CameraPage;
+    calibration = new CalibrationPage;
+    Analyzepages->addTab(scrolled(lams), QStringLiteral("LAMS Mask"));
+    Analyzepages->addTab(scrolled(plate), QStringLiteral("Plate"));
+    Analyzepages->addTab(scrolled(structure), QStringLiteral("Structure"));
+    Analyzepages->addTab(scrolled(film), QStringLiteral("FILM"));
+    Analyzepages->addTab(scrolled(camera), QStringLiteral("Camera"));
+    Analyzepages->addTab(scrolled(calibration), QStringLiteral("CALIBRATION"));
+    Analyzepages->setTabVisible(TAB_CAMERA, false);
+    Analyzepages->setTabVisible(TAB_CALIBRATION, false);
+    Analyzepages->setCurrentIndex(TAB_LAMS);
+}
+
+void TFrmMain::buildMenus() {
+    auto act = [this](QMenu* m, const char* name, const QString& text,
+                      const QKeySequence& key = {}) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) a->setShortcut(key);
+        return a;
+    };
+    File1 = menuBar()->addMenu(tr("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    LoadImage1 = act(File1, "LoadImage1", tr("Load Image"));
+    SaveImage1 = act(File1, "SaveImage1", tr("Save Image"));
+    File1->addSeparator();
+    Settings1 = act(File1, "Settings1", tr("Settings"));
+    OpenDatabase1 = act(File1, "OpenDatabase1", tr("Open Database"));
+    CreateDatabase1 = act(File1, "CreateDatabase1", tr("Create Database"));
+    File1->addSeparator();
+    Close1 = act(File1, "Close1", tr("Close"));
+    Tools1 = menuBar()->addMenu(tr("&Tools"));
+    Tools1->setObjectName(QStringLiteral("Tools1"));
+    Preview1 = act(Tools1, "Preview1", tr("Preview"), QKeySequence(Qt::Key_F2));
+    Capture1 = act(Tools1, "Capture1", tr("Capture"), QKeySequence(Qt::Key_F3));
+    Analyze1 = act(Tools1, "Analyze1", tr("Analyze"), QKeySequence(Qt::Key_F4));
+    Alternative1 = act(Tools1, "Alternative1", tr("Alternative"), QKeySequence(Qt::Key_F5));
+    FFT1 = act(Tools1, "FFT1", QStringLiteral("FFT"));
+    Device1 = menuBar()->addMenu(tr("&Device"));
+    Device1->setObjectName(QStringLiteral("Device1"));
+    Video1 = act(Device1, "Video1", tr("Video"), QKeySequence(Qt::CTRL | Qt::Key_K));
+    Video1->setVisible(false);
+    // A hidden menu item keeps its shortcut when the action lives on the window as well.
+    addAction(Video1);
+    Connect1 = act(Device1, "Connect1", tr("Connect"));
+    Calibration1 = act(Device1, "Calibration1", tr("Calibration"));
+    Calibration1->setVisible(false);
+    HelpMenu = menuBar()->addMenu(tr("&Help"));
+    HelpMenu->setObjectName(QStringLiteral("Help2"));
+    Help1 = act(HelpMenu, "Help1", tr("Help"), QKeySequence::HelpContents);
+    About1 = act(HelpMenu, "About1", tr("About"));
+
+    SharpMenu = new QMenu(this);
+    SharpMenu->setObjectName(QStringLiteral("SharpMenu"));
+    SaveSharpness1 = act(SharpMenu, "SaveSharpness", tr("Save Sharpness"));
+    ClearSharpness1 = act(SharpMenu, "ClearSharpness", tr("Clear Sharpness"));
+}
+
+void TFrmMain::buildStatusBar() {
+    QStatusBar* sb = statusBar();
+    sb->setSizeGripEnabled(true);
+    for (int i = 0; i < 9; ++i) {
+        auto* l = new QLabel(sb);
+        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        l->setMinimumWidth(StatusWidths[i]);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        if (i == 5 || i == 6) l->setMaximumWidth(StatusWidths[i]);
+        StatusPanels[i] = l;
+        sb->addWidget(l, i == 5 || i == 6 ? 1 : 0);
+    }
+}
+
+void TFrmMain::setStatus(int panel, const QString& text) {
+    if (panel >= 0 && panel < 9) StatusPanels[panel]->setText(text);
+}
+
+QString TFrmMain::status(int panel) const {
+    return panel >= 0 && panel < 9 ? StatusPanels[panel]->text() : QString();
+}
+
+void TFrmMain::drawLogo() {
+    QImage img(200, 74, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A small halftone wedge: dots growing from left to right.
+    const QColor ink(0, 86, 150);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            const double r = 0.6 + i * 0.55;
+            p.drawEllipse(QPointF(10 + i * 8, 16 + j * 8), r, r);
+        }
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(28);
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(QRect(60, 8, 140, 40), Qt::AlignLeft | Qt::AlignVCenter, productName(Brand));
+    f.setBold(false);
+    f.setPixelSize(11);
+    p.setFont(f);
+    p.setPen(QColor(90, 90, 90));
+    p.drawText(QRect(60, 46, 140, 20), Qt::AlignLeft | Qt::AlignVCenter, productTagline(Brand));
+    p.end();
+    OSKAVLogo->setPixmap(QPixmap::fromImage(img));
+}
+
+// --- activation --------------------------------------------------------------------------------
+
+bool TFrmMain::FirstActivation() {
+    if (!FirstActivate) return true;
+    activating_ = true;
+    // English first: it must exist, since every other language keeps its line structure.
+    LanguageLoadResult r = lang.LoadLanguage(HomeDir, QStringLiteral("English"));
+    if (!r.ok) {
+        lastError_ = r.message;
+        activating_ = false;
+        return false;
+    }
+    SetLanguage();
+    Connect1Click();
+    if (!lastError_.isEmpty()) {
+        activating_ = false;
+        return false;
+    }
+    setStatus(6, QFileInfo(cfg.databasePath(HomeDir)).fileName());
+    SharpPanel->hide();
+    BRBar->hide();
+    BRBarLabel->hide();
+    BRShape->hide();
+    ImgCaptured = false;
+    FormActivate();
+    activating_ = false;
+    return true;
+}
+
+void TFrmMain::FormActivate() {
+    cfg.load(cf);
+    applyServiceVisibility();
+    lams->MaskPageControl->setCurrentIndex(std::max(0, cfg.MASKPAGE));
+    plate->PlatePageControl->setCurrentIndex(std::max(0, cfg.PLATEPAGE));
+    structure->StructurePageControl->setCurrentIndex(std::max(0, cfg.STRUCTPAGE));
+    film->FilmParameterPages->setCurrentIndex(std::max(0, cfg.FILMPAGE));
+    OldBr = std::clamp(cfg.DISPLAYBRIGHTNESS, BrBarMin, BrBarMax);
+    OldGama = std::clamp(cfg.DISPLAYGAMMA, GammaBarMin, GammaBarMax);
+    const QSignalBlocker b1(DisplayBrBar), b2(DisplayGammaBar);
+    DisplayBrBar->setValue(OldBr);
+    DisplayGammaBar->setValue(OldGama);
+    BRRulerLabel->setText(QString::number(DisplayBrBar->value()));
+    GammaRulerLabel->setText(QString::number(DisplayGammaBar->value()));
+}
+
+void TFrmMain::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !FirstActivate && !activating_)
+        FormActivate();
+}
+
+void TFrmMain::closeEvent(QCloseEvent* e) {
+    QMainWindow::closeEvent(e);
+    QCoreApplication::quit();
+}
+
+void TFrmMain::applyServiceVisibility() {
+    Analyzepages->setTabVisible(TAB_CAMERA, cfg.showCamera());
+    Analyzepages->setTabVisible(TAB_CALIBRATION, false);
+    Calibration1->setVisible(cfg.calOn());
+    const int values = structure->StructurePageControl->indexOf(structure->StructValuesPage);
+    structure->StructurePageControl->setTabVisible(values, false);
+    const int par = structure->StructurePageControl->indexOf(structure->StructParPage);
+    structure->StructurePageControl->setTabVisible(par, cfg.showStructPar());
+}
+
+void TFrmMain::applyDebugVisibility() {
+    const bool on = cfg.testSharp();
+    lams->MaskPageControl->setTabVisible(lams->MaskPageControl->indexOf(lams->MaskHistPage), on);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             lams->SharpResImgMask, plate->SharpResImgP, structure->SharpResImgStr,
+             film->SharpResImgF, lams->SharpResLabelMask, plate->SharpResLabelP,
+             structure->SharpResLabelStr, film->SharpResLabelF})
+        w->setVisible(on);
+}
+
+void TFrmMain::Connect1Click() {
+    const QStringList entries = deviceConfigEntries(HomeDir);
+    if (!entries.isEmpty()) {
+        std::optional<QString> chosen;
+        if (deviceChooser) {
+            chosen = deviceChooser(entries);
+        } else if (FrmConnect) {
+            FrmConnect->setWindowTitle(lang.text(QString::fromLatin1(lang::MAINMENU),
+                                                 lang::mainmenu::DeviceSelection));
+            chosen = FrmConnect->choose(entries);
+        }
+        if (chosen && !chosen->isEmpty()) {
+            QString path = cf.path();
+            QString err;
+            if (selectDeviceConfig(HomeDir, *chosen, path, &err)) {
+                cf = Profile(path);
+                LoadCal(cf, wb.units, pv);
+            } else {
+                message("TAVIRON", err.toStdString());
+            }
+        }
+    }
+    DoFirstActivate();
+}
+
+void TFrmMain::DoFirstActivate() {
+    const ZeroImageLoad z = LoadZeroImage(HomeDir.toStdString(), PG_NONE, wb.bgimg);
+    ZeroTRBtn->setText(z.caption);
+    OldMark = noPoint();
+    StartPos = noPoint();
+    cfg.load(cf);
+    SerialNo = cfg.SERIAL;
+    Brand = cfg.brandIndex();
+    setWindowTitle(windowCaption(Brand, SerialNo, programVersion()));
+    drawLogo();
+    Sprache = cfg.Language;
+    if (Sprache.compare(lang.name(), Qt::CaseInsensitive) != 0) {
+        LanguageLoadResult r = lang.LoadLanguage(HomeDir, Sprache);
+        if (!r.ok) {
+            lastError_ = r.message;
+            return;
+        }
+    }
+    SetLanguage();
+    applyConfig(cfg, wb.units, pv);
+    applyUnitLabels(wb.units, wb.labels);
+    ShowLabels();
+    GScreen = 0;
+    GFScreen = 0;
+    FirstActivate = false;
+}
+
+// --- help and about ---------------------------------------------------------------------------
+
+void TFrmMain::HelpClick() {
+    const QString fn = manualFile(HomeDir, Sprache);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fn)))
+        message("TAVIRON", (QStringLiteral("Cannot open ") + fn).toStdString());
+}
+
+void TFrmMain::AboutClick() {
+    if (AboutFrm) AboutFrm->exec();
+}
+
+// --- ProgressSink -------------------------------------------------------------------------------
+
+void TFrmMain::progress(int percent) {
+    MainProgress->setValue(std::clamp(percent, 0, 100));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFrmMain::busy(bool on) {
+    if (on) {
+        if (busyDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (busyDepth_ > 0 && --busyDepth_ == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool TFrmMain::ask(const std::string& caption, const std::string& question) {
+    if (headless()) return false;
+    return QMessageBox::question(this, QString::fromStdString(caption),
+                                 QString::fromStdString(question),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TFrmMain::message(const std::string& caption, const std::string& text) {
+    if (headless()) {
+        qWarning("%s: %s", caption.c_str(), text.c_str());
+        return;
+    }
+    QMessageBox::information(this, QString::fromStdString(caption), QString::fromStdString(text));
+}
+
+} // namespace taviron

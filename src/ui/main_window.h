@@ -1,0 +1,213 @@
+#pragma once
+// TFrmMain: the main window. It owns the workbench (planes, record, labels) and the display
+// state, lays out the toolbar, the display controls, the pages and the image view, and hands
+// each command to the model. Handlers keep their names from the operator's manual of the
+// program (LoadbtnClick, AnalyzeMaskbtnClick, ...): they gather what the operator chose, call
+// the model, and show the result.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/config.h"
+#include "app/language.h"
+#include "app/profile.h"
+#include "app/progress.h"
+#include "app/workbench.h"
+#include "ui/about_window.h"
+#include "ui/connect_window.h"
+#include "ui/fft_window.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
+class QFrame;
+
+namespace taviron {
+
+class ImageView;
+class LamsPage;
+class PlatePage;
+class StructurePage;
+class FilmPage;
+class CameraPage;
+class CalibrationPage;
+class PictureBox;
+class ClickLabel;
+
+class TFrmMain : public QMainWindow, public ProgressSink {
+    Q_OBJECT
+public:
+    explicit TFrmMain(const QString& homeDir, QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    // Windows created after the main window that it talks to.
+    void setConnectWindow(TFrmConnect* w) { FrmConnect = w; }
+    void setFFTWindow(TFFTForm* w) { FFTForm = w; }
+    void setAboutWindow(TAboutFrm* w) { AboutFrm = w; }
+    void setDatabaseWindow(QWidget* w) { TVDBFrm = w; }
+    void setSettingsWindow(QWidget* w) { FrmSettings = w; }
+
+    // First activation: languages, device selection, configuration. False when the program has
+    // to end (a language file is missing); the message is in lastError().
+    bool FirstActivation();
+    const QString& lastError() const { return lastError_; }
+
+    // Picks a device configuration among the names offered; nullopt = cancelled. By default the
+    // device selection window is shown modally; tests replace it.
+    std::function<std::optional<QString>(const QStringList&)> deviceChooser;
+
+    // --- ProgressSink
+    void progress(int percent) override;
+    void busy(bool on) override;
+    bool ask(const std::string& caption, const std::string& question) override;
+    void message(const std::string& caption, const std::string& text) override;
+
+    // --- model and state (public for the tests and the sibling windows)
+    Workbench wb;
+    Language lang;
+    Profile cf; // the active configuration file (cf_inifile)
+    Config cfg; // its keys as last read
+    ProgramValues pv;
+    QString HomeDir;
+    QString Sprache = QStringLiteral("English");
+    QString SerialNo = QStringLiteral("0000");
+    int Brand = 0;
+    bool FirstActivate = true;
+    bool ImgCaptured = false;
+    bool ManOn = false, LineOn = false, StatActive = false;
+    bool liveView = false; // the live preview runs (mouse actions ignored)
+    int ZoomOn = 1;
+    QPoint StartPos{-1, -1}, OldMark{-1, -1};
+    int OldBr = 0, OldGama = 0, OldSharp = 1;
+    double SharpRef = 0, Maxsharp = 0, ActSharp = 0;
+    double GScreen = 0, GFScreen = 0, GLScreen = 0;
+
+    // --- handlers
+    void Connect1Click();
+    void DoFirstActivate();
+    void FormActivate(); // the part of every activation
+    void SetLanguage();
+    void LoadbtnClick();
+    void SavebtnClick();
+    // The load and save operations behind the dialogs; false with a message on failure.
+    bool LoadImageFile(const QString& fn);
+    bool SaveImageFile(const QString& fn);
+    void ZeroTRbtnClick();
+    void UpdateImage();
+    void SetDisplayBarPosition();
+    void DrawZoomed(const Plane& abmp);
+    void DrawMark(int X, int Y, bool Kreis);
+    void DrawHist();
+    void ShowEmpty();
+    void ShowLabels(); // copies the workbench's result labels into the page labels
+    void ZoombtnClick();
+    void UnZoombtnClick();
+    void DensitybtnClick();
+    void DisplayBrBarChange();
+    void DisplayGammaBarChange();
+    void ChgBRBarClick(int delta);
+    void ChgGammabarClick(int delta);
+    void BRRulerLabelDblClick();
+    void GammaRulerLabelDblClick();
+    void SharpSpinEditChange();
+    void GammabtnClick();
+    void AnalyseImageMouseDown(QPoint p, Qt::MouseButton b, Qt::KeyboardModifiers m);
+    void AnalyseImageMouseMove(QPoint p);
+    void AnalyseImageMouseUp(QPoint p, Qt::MouseButton b, Qt::KeyboardModifiers m);
+    void AnalyseImageMouseLeave();
+    void HistImgMouseDown(QPoint p);
+    void GrayImgClick();
+    void FullImgClick();
+    void AnalyzepagesChange(int tab);
+    void SubPageChange(const char* key, int index);
+    void FFT1Click();
+    void FFTAmplitudeChange();
+    void SharpResImgClick(int page);
+    void SaveSharpnessClick();
+    void ClearSharpnessClick();
+    void Analyze1Click();
+    void Alternative1Click();
+    void HelpClick();
+    void AboutClick();
+    void PlateTHBarChange();
+
+    // --- widgets (named as in the manual; objectName is the same)
+    QFrame* Menupanel = nullptr;
+    QToolButton *Refreshbtn, *Capturebtn, *ZeroTRBtn, *Zoombtn, *UnZoombtn, *Densitybtn, *Savebtn,
+        *Loadbtn, *Reportbtn, *OpenDBbtn;
+    QLabel* OSKAVLogo = nullptr;
+    QFrame* SharpPanel = nullptr;
+    PictureBox* CrystalImg = nullptr;
+    QLabel *Varianzlabel, *VarDiffLabel;
+    QMenu* SharpMenu = nullptr;
+    QFrame* PreviewPanel = nullptr;
+    QProgressBar* MainProgress = nullptr;
+    QSlider *DisplayBrBar, *DisplayGammaBar, *BRBar;
+    QToolButton *ChgBRBarUp, *ChgBRBarDown, *ChgGammabarUp, *ChgGammabarDown;
+    ClickLabel *BRRulerLabel, *GammaRulerLabel;
+    QSpinBox* SharpSpinEdit = nullptr;
+    PictureBox* Image2 = nullptr;
+    QLabel *BRBarLabel, *BRShape;
+    QTabWidget* Analyzepages = nullptr;
+    LamsPage* lams = nullptr;
+    PlatePage* plate = nullptr;
+    StructurePage* structure = nullptr;
+    FilmPage* film = nullptr;
+    CameraPage* camera = nullptr;
+    CalibrationPage* calibration = nullptr;
+    QScrollArea* ImageScroll = nullptr;
+    ImageView* AnalyseImage = nullptr;
+    QLabel* StatusPanels[9] = {};
+    QAction *LoadImage1, *SaveImage1, *Settings1, *OpenDatabase1, *CreateDatabase1, *Close1,
+        *Preview1, *Capture1, *Analyze1, *Alternative1, *FFT1, *Video1, *Connect1, *Calibration1,
+        *About1, *Help1, *SaveSharpness1, *ClearSharpness1;
+    QMenu *File1, *Tools1, *Device1, *HelpMenu;
+
+    // Sets a status bar panel (0..8).
+    void setStatus(int panel, const QString& text);
+    QString status(int panel) const;
+
+protected:
+    void changeEvent(QEvent* e) override;
+    // Closing the main window ends the program, whatever other windows are open.
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildToolbar(QWidget* parent);
+    void buildPreviewPanel(QWidget* parent);
+    void buildPages();
+    void buildStatusBar();
+    void connectHandlers();
+    void applyServiceVisibility();
+    void applyDebugVisibility();
+    void endManualAndLineModes();
+    void showPagePanels(std::initializer_list<const char*> names, bool visible);
+    int activePage() const; // PageIndex of the active tab
+    QString configString(const char* key, const QString& def) const;
+    int configInt(const char* key, int def) const;
+    void writeConfigInt(const char* key, int value);
+    bool leftButtonDown() const;
+    void drawLogo();
+
+    QPointer<TFrmConnect> FrmConnect;
+    QPointer<TFFTForm> FFTForm;
+    QPointer<TAboutFrm> AboutFrm;
+    QPointer<QWidget> TVDBFrm, FrmSettings;
+    QString lastError_;
+    int busyDepth_ = 0;
+    bool activating_ = false;
+};
+
+} // namespace taviron

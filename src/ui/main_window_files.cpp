@@ -1,0 +1,357 @@
+// The file side of the main window (load, save, zero image, density view) and its language
+// routine.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "app/density.h"
+#include "app/language_ids.h"
+#include "app/value_text.h"
+#include "app/view_model.h"
+#include "app/workbench_io.h"
+#include "ui/image_view.h"
+#include "ui/main_window.h"
+#include "ui/page_camera.h"
+#include "ui/page_film.h"
+#include "ui/page_lams.h"
+#include "ui/page_plate.h"
+#include "ui/page_structure.h"
+
+namespace taviron {
+
+namespace {
+// File dialog filters; Qt matches patterns by case on this platform, so both spellings are given.
+const char* const LoadFilters = "TAVIRON Image (*.TVN *.tvn);;"
+                                "Bitmap (*.bmp, *.png) (*.bmp *.BMP *.PNG *.png);;"
+                                "NUBRA Imgae File (.NBR) (*.NBR *.nbr)";
+const char* const SaveFilters = "TAVIRON Image (*.TVN *.tvn);;"
+                                "Bitmap (*.PNG) (*.png *.PNG);;"
+                                "JPEG Image File (*.jpg) (*.jpg *.JPG);;"
+                                "Bitmap (*bmp) (*.bmp *.BMP)";
+
+ImageFileOptions fileOptions(const TFrmMain& w) {
+    ImageFileOptions o;
+    o.homeDir = w.HomeDir.toStdString();
+    o.serialNo = w.SerialNo.toStdString();
+    o.structGamma = limitStructGamma(GetVal(w.structure->GammaEdit->text().toStdString()));
+    return o;
+}
+} // namespace
+
+// --- loading ---------------------------------------------------------------------------------
+
+void TFrmMain::LoadbtnClick() {
+    const QString title = lang.hasSection(QString::fromLatin1(lang::MAINPANEL))
+                              ? lang.text(QString::fromLatin1(lang::MAINPANEL), lang::mainpanel::Load)
+                              : Loadbtn->toolTip();
+    const QString dir = QDir::current().filePath(QStringLiteral("Images"));
+    const QString fn = QFileDialog::getOpenFileName(this, title, dir, QString::fromLatin1(LoadFilters));
+    LoadImageFile(fn);
+}
+
+bool TFrmMain::LoadImageFile(const QString& fn) {
+    // Stored display settings of the page, no live frames, no modes, no measurement, 1:1.
+    SetDisplayBarPosition();
+    liveView = false;
+    SharpPanel->hide();
+    BRBar->hide();
+    BRBarLabel->hide();
+    BRShape->hide();
+    endManualAndLineModes();
+    wb.MESSTYPE = MT_NONE;
+    wb.MyMess = TMessung{};
+    wb.isDens = false;
+    Densitybtn->setChecked(false);
+    ZoomOn = 1;
+    OldMark = noPoint();
+    StartPos = noPoint();
+    BusyScope busyCursor(*this);
+    wb.page = activePage();
+
+    bool ok = true;
+    if (!fn.isEmpty()) {
+        const LoadResult r = loadImageFile(wb, fn.toStdString(), fileOptions(*this));
+        ok = r.ok;
+        if (!r.ok) {
+            message("TAVIRON", r.message);
+        } else {
+            if (r.zeroCaption) ZeroTRBtn->setText(*r.zeroCaption);
+            if (r.structGamma) structure->GammaEdit->setText(structGammaText(*r.structGamma));
+            if (r.pageChanged && wb.page <= PG_FILM) Analyzepages->setCurrentIndex(wb.page);
+            DrawHist();
+            setStatus(5, r.status);
+        }
+    }
+    UpdateImage();
+    SharpResImgClick(activePage());
+    ImgCaptured = true;
+    return ok;
+}
+
+// --- saving ----------------------------------------------------------------------------------
+
+void TFrmMain::SavebtnClick() {
+    ZoomOn = 1;
+    QString fn = QFileDialog::getSaveFileName(this, Savebtn->toolTip(), QDir::currentPath(),
+                                              QString::fromLatin1(SaveFilters));
+    if (fn.isEmpty()) return;
+    if (QFileInfo(fn).suffix().isEmpty()) fn += QStringLiteral(".PNG");
+    SaveImageFile(fn);
+}
+
+bool TFrmMain::SaveImageFile(const QString& fn) {
+    ZoomOn = 1;
+    BusyScope busyCursor(*this);
+    wb.page = activePage();
+    const SaveResult r = saveImageFile(wb, fn.toStdString(), fileOptions(*this));
+    if (!r.ok) {
+        message("TAVIRON", r.message);
+        return false;
+    }
+    if (r.structGamma) structure->GammaEdit->setText(structGammaText(*r.structGamma));
+    if (r.dbmpRebuilt) DrawZoomed(wb.dbmp);
+    setStatus(5, r.status);
+    return true;
+}
+
+// --- zero image and density ------------------------------------------------------------------
+
+void TFrmMain::ZeroTRbtnClick() {
+    if (!ask("TAVIRON", lang.messagePlain(lang::msg::ZeroImageQuestion).toStdString())) return;
+    wb.MESSTYPE = MT_NONE;
+    wb.MyMess = TMessung{};
+    wb.isZeroImg = true;
+    SharpPanel->hide();
+    BRBar->hide();
+    BRBarLabel->hide();
+    BRShape->hide();
+    Capture1->trigger(); // the capture stores the zero image
+}
+
+void TFrmMain::DensitybtnClick() {
+    BusyScope busyCursor(*this);
+    wb.isDens = toggleDensity(wb);
+    Densitybtn->setChecked(wb.isDens);
+    ShowEmpty();
+    DrawHist();
+    UpdateImage();
+}
+
+// --- language routine --------------------------------------------------------------------------
+
+namespace {
+enum class Prop { Text, Tip, Title, Tab };
+struct LangEntry {
+    const char* section;
+    int offset;
+    const char* name; // object name; for Prop::Tab the name of the page inside a tab widget
+    Prop prop;
+};
+
+// Which language text feeds which caption or hint.
+constexpr LangEntry LanguageTable[] = {
+    {lang::MAINMENU, 1, "File1", Prop::Title},
+    {lang::MAINMENU, 2, "LoadImage1", Prop::Text},
+    {lang::MAINMENU, 3, "SaveImage1", Prop::Text},
+    {lang::MAINMENU, 4, "Settings1", Prop::Text},
+    {lang::MAINMENU, 5, "Close1", Prop::Text},
+    {lang::MAINMENU, 6, "Device1", Prop::Title},
+    {lang::MAINMENU, 7, "Video1", Prop::Text},
+    {lang::MAINMENU, 8, "Connect1", Prop::Text},
+    {lang::MAINMENU, 9, "Help2", Prop::Title},
+    {lang::MAINMENU, 9, "Help1", Prop::Text},
+    {lang::MAINMENU, 10, "About1", Prop::Text},
+    {lang::MAINMENU, 11, "Tools1", Prop::Title},
+    {lang::MAINMENU, 12, "Preview1", Prop::Text},
+    {lang::MAINMENU, 12, "Refreshbtn", Prop::Text},
+    {lang::MAINMENU, 13, "Capture1", Prop::Text},
+    {lang::MAINMENU, 13, "Capturebtn", Prop::Text},
+    {lang::MAINMENU, 14, "Analyze1", Prop::Text},
+    {lang::MAINMENU, 15, "Alternative1", Prop::Text},
+    {lang::MAINMENU, 15, "Alternativebtn", Prop::Tip},
+    {lang::MAINMENU, 15, "FilmAlternative", Prop::Tip},
+    {lang::MAINMENU, 16, "LAMS", Prop::Tab},
+    {lang::MAINMENU, 17, "Plate", Prop::Tab},
+    {lang::MAINMENU, 18, "STRUCTURE", Prop::Tab},
+    {lang::MAINMENU, 18, "DotCapStruct", Prop::Text},
+    {lang::MAINMENU, 19, "MaskValues", Prop::Tab},
+    {lang::MAINMENU, 20, "MaskHistPage", Prop::Tab},
+    {lang::MAINMENU, 21, "MaskParameter", Prop::Tab},
+    {lang::MAINMENU, 23, "OpenDatabase1", Prop::Text},
+    {lang::MAINMENU, 24, "MaskStatTab", Prop::Tab},
+    {lang::MAINMENU, 24, "PlateStatTab", Prop::Tab},
+    {lang::MAINMENU, 24, "StructStatTab", Prop::Tab},
+    {lang::MAINMENU, 25, "CreateDatabase1", Prop::Text},
+    {lang::MAINMENU, 26, "FILM", Prop::Tab},
+    {lang::MAINMENU, 27, "SaveSharpness", Prop::Text},
+    {lang::MAINMENU, 28, "ClearSharpness", Prop::Text},
+    {lang::MAINMENU, 29, "DisplayBrBar", Prop::Tip},
+    {lang::MAINMENU, 30, "CrystalImg", Prop::Tip},
+    {lang::MAINMENU, 30, "BRBar", Prop::Tip},
+    {lang::MEASRESULT, 1, "DotAreaCapMask", Prop::Text},
+    {lang::MEASRESULT, 1, "DotAreaCapPlate", Prop::Text},
+    {lang::MEASRESULT, 1, "DotAreaCapFilm", Prop::Text},
+    {lang::MEASRESULT, 1, "AreaRB", Prop::Text},
+    {lang::MEASRESULT, 1, "AreaRBPlate", Prop::Text},
+    {lang::MEASRESULT, 3, "DiameterCapMask", Prop::Text},
+    {lang::MEASRESULT, 3, "DiameterCapPlate", Prop::Text},
+    {lang::MEASRESULT, 3, "DotDiameterCapFilm", Prop::Text},
+    {lang::MEASRESULT, 3, "SDiameterCap", Prop::Text},
+    {lang::MEASRESULT, 3, "DiameterRB", Prop::Text},
+    {lang::MEASRESULT, 3, "DiameterRBPlate", Prop::Text},
+    {lang::MEASRESULT, 4, "SizeCapMask", Prop::Text},
+    {lang::MEASRESULT, 4, "SSizeCap", Prop::Text},
+    {lang::MEASRESULT, 4, "SizeRB", Prop::Text},
+    {lang::MEASRESULT, 4, "SizeRBPlate", Prop::Text},
+    {lang::MEASRESULT, 6, "EdgefaktorTitle", Prop::Text},
+    {lang::MEASRESULT, 6, "EFCapPlate", Prop::Text},
+    {lang::MEASRESULT, 6, "FilmEdgeFaktorTitle", Prop::Text},
+    {lang::MEASRESULT, 7, "LineWidthCapMask", Prop::Text},
+    {lang::MEASRESULT, 7, "FLineWidthCap", Prop::Text},
+    {lang::MEASRESULT, 7, "FilmLineWidthCap", Prop::Text},
+    {lang::MEASRESULT, 8, "AlphaCapMask", Prop::Text},
+    {lang::MEASRESULT, 8, "AlphaCapPlate", Prop::Text},
+    {lang::MEASRESULT, 8, "AlphaCapFilm", Prop::Text},
+    {lang::MEASRESULT, 8, "SAlphaCap", Prop::Text},
+    {lang::MEASRESULT, 9, "DotTolCapMask", Prop::Text},
+    {lang::MEASRESULT, 9, "DotTolCapPlate", Prop::Text},
+    {lang::MEASRESULT, 9, "TolCapStruct", Prop::Text},
+    {lang::MEASRESULT, 10, "AvgCapMask", Prop::Text},
+    {lang::MEASRESULT, 10, "SAvgCap", Prop::Text},
+    {lang::MEASRESULT, 13, "StdDevCapMask", Prop::Text},
+    {lang::MEASRESULT, 13, "StdDevCapPlate", Prop::Text},
+    {lang::MEASRESULT, 13, "SStdDevCap", Prop::Text},
+    {lang::MEASRESULT, 15, "CountCapMask", Prop::Text},
+    {lang::MEASRESULT, 15, "SCountCap", Prop::Text},
+    {lang::MEASRESULT, 16, "PlateDensCap", Prop::Text},
+    {lang::MEASRESULT, 17, "LineLenCapMask", Prop::Text},
+    {lang::MEASRESULT, 17, "FLineLenCap", Prop::Text},
+    {lang::MEASRESULT, 17, "LineLenCapStruct", Prop::Text},
+    {lang::MEASRESULT, 17, "FilmLineLenCap", Prop::Text},
+    {lang::MEASRESULT, 19, "PLineStructCap", Prop::Text},
+    {lang::MEASRESULT, 21, "FreqCapMask", Prop::Text},
+    {lang::MEASRESULT, 21, "FreqPlateCap", Prop::Text},
+    {lang::MEASRESULT, 22, "PeriodeCapMask", Prop::Text},
+    {lang::MEASRESULT, 22, "PeriodePlateCap", Prop::Text},
+    {lang::MEASRESULT, 25, "SStructAreaCap", Prop::Text},
+    {lang::MEASRESULT, 37, "SizeLimitCap", Prop::Text},
+    {lang::MEASRESULT, 38, "StructContrastCap", Prop::Text},
+    {lang::MEASRESULT, 39, "Gammabtn", Prop::Text},
+    {lang::MAINPANEL, 1, "Refreshbtn", Prop::Tip},
+    {lang::MAINPANEL, 2, "Capturebtn", Prop::Tip},
+    {lang::MAINPANEL, 3, "ZeroTRBtn", Prop::Tip},
+    {lang::MAINPANEL, 4, "Zoombtn", Prop::Tip},
+    {lang::MAINPANEL, 5, "Densitybtn", Prop::Tip},
+    {lang::MAINPANEL, 6, "Savebtn", Prop::Tip},
+    {lang::MAINPANEL, 7, "Loadbtn", Prop::Tip},
+    {lang::MAINPANEL, 9, "Reportbtn", Prop::Tip},
+    {lang::MAINPANEL, 10, "OpenDBbtn", Prop::Tip},
+    {lang::HINT, 7, "FixScreenbtn", Prop::Tip},
+    {lang::HINT, 7, "FixFScreenbtn", Prop::Tip},
+    {lang::HINT, 7, "FixLAMSScreenbtn", Prop::Tip},
+    {lang::HINT, 7, "BRShape", Prop::Tip},
+    {lang::HINT, 10, "ChgBRBarUp", Prop::Tip},
+    {lang::HINT, 10, "ChgBRBarDown", Prop::Tip},
+    {lang::HINT, 10, "DisplayBrBar", Prop::Tip},
+    {lang::HINT, 11, "ChgGammabarUp", Prop::Tip},
+    {lang::HINT, 11, "ChgGammabarDown", Prop::Tip},
+    {lang::HINT, 11, "DisplayGammaBar", Prop::Tip},
+};
+
+// Second word of the composite hints of the analysis buttons (after MAINMENU 14).
+struct CompositeHint {
+    const char* name;
+    const char* section;
+    int offset;
+};
+constexpr CompositeHint CompositeHints[] = {
+    {"AnalyzeMaskbtn", lang::MEASRESULT, 1},     {"AnalyzePlateBtn", lang::MEASRESULT, 1},
+    {"AnalyzeFilmbtn", lang::MEASRESULT, 1},     {"AnalyzeMaskStruct", lang::MEASRESULT, 23},
+    {"ManMaskbtn", lang::MAINMENU, 22},          {"ManPlatebtn", lang::MAINMENU, 22},
+    {"ManFilmbtn", lang::MAINMENU, 22},          {"AutoLine", lang::MEASRESULT, 19},
+    {"StructAutoLine", lang::MEASRESULT, 19},    {"LineBtn", lang::MEASRESULT, 7},
+    {"FLinebtn", lang::MEASRESULT, 7},           {"FilmLinebtn", lang::MEASRESULT, 7},
+    {"LocalDensbtn", lang::MEASRESULT, 18},      {"DotAnalyze2TH", lang::MEASRESULT, 24},
+    {"StructureStreifen", lang::MAINMENU, 18},   {"AnalyzeStructurebtn", lang::MEASRESULT, 34},
+    {"KodakDotbtn", lang::MEASRESULT, 34},       {"AnalyseKFilmbtn", lang::MEASRESULT, 35},
+    {"KFilmClusterbtn", lang::MEASRESULT, 32},   {"DotNXPixel", lang::MEASRESULT, 33},
+};
+
+void setProp(QObject* o, Prop p, const QString& t) {
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        if (p == Prop::Tip)
+            a->setToolTip(t);
+        else
+            a->setText(t);
+    } else if (auto* m = qobject_cast<QMenu*>(o)) {
+        m->setTitle(t);
+    } else if (auto* w = qobject_cast<QWidget*>(o)) {
+        if (p == Prop::Tip) {
+            w->setToolTip(t);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            b->setText(t);
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            l->setText(t);
+        }
+    }
+}
+} // namespace
+
+void TFrmMain::SetLanguage() {
+    for (const LangEntry& e : LanguageTable) {
+        const QString section = QString::fromLatin1(e.section);
+        if (!lang.hasSection(section)) continue; // the block keeps its design texts
+        if (std::string_view(e.section) == lang::MAINMENU && e.offset == 29 &&
+            lang.hasSection(QString::fromLatin1(lang::HINT)))
+            continue; // the brightness hint comes from "HINT"
+        const QString t = lang.text(section, e.offset);
+        const QString name = QString::fromLatin1(e.name);
+        if (e.prop == Prop::Tab) {
+            // The page may sit inside a scroll area: the tab is the ancestor that a tab widget
+            // holds.
+            bool done = false;
+            for (QWidget* w = findChild<QWidget*>(name); w && !done; w = w->parentWidget())
+                for (QWidget* anc = w->parentWidget(); anc; anc = anc->parentWidget())
+                    if (auto* tabs = qobject_cast<QTabWidget*>(anc)) {
+                        const int i = tabs->indexOf(w);
+                        if (i >= 0) {
+                            tabs->setTabText(i, t);
+                            done = true;
+                        }
+                        break;
+                    }
+            continue;
+        }
+        if (QObject* o = findChild<QObject*>(name)) setProp(o, e.prop, t);
+    }
+    const QString mm = QString::fromLatin1(lang::MAINMENU), mr = QString::fromLatin1(lang::MEASRESULT);
+    if (lang.hasSection(mm) && lang.hasSection(QString::fromLatin1(lang::MAINPANEL))) {
+        const QString analyze = lang.text(mm, lang::mainmenu::Analyze);
+        for (const CompositeHint& h : CompositeHints)
+            if (auto* w = findChild<QWidget*>(QString::fromLatin1(h.name)))
+                w->setToolTip(analyze + QLatin1Char(' ') +
+                              lang.text(QString::fromLatin1(h.section), h.offset));
+        UnZoombtn->setToolTip(lang.text(QString::fromLatin1(lang::MAINPANEL), lang::mainpanel::Zoom) +
+                              QStringLiteral(" 1:1"));
+    }
+    if (lang.hasSection(mr)) {
+        const QString tol = lang.text(mr, lang::measresult::Tolerance);
+        lams->DotAreammG->setText(QStringLiteral("> + ") + tol);
+        lams->DotAreammK->setText(QStringLiteral("< - ") + tol);
+        structure->StructmmG->setText(QStringLiteral("> + ") + tol);
+        structure->StructmmK->setText(QStringLiteral("< - ") + tol);
+    }
+    // The database window has its own routine once it exists.
+    if (TVDBFrm && TVDBFrm->metaObject()->indexOfMethod("SetLanguage()") >= 0)
+        QMetaObject::invokeMethod(TVDBFrm, "SetLanguage", Qt::DirectConnection);
+}
+
+} // namespace taviron

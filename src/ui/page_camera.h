@@ -1,0 +1,25 @@
+#pragma once
+// The Camera page (service) with the histogram view and test buttons, and the Calibration page.
+
+#include <QWidget>
+
+#include "ui/ui_builders.h"
+
+namespace taviron {
+
+class CameraPage : public QWidget {
+public:
+    explicit CameraPage(QWidget* parent = nullptr);
+
+    PictureBox* HistImg; // 260 x 105, clicked to binarise at a threshold
+    QLabel *PercLabel, *Label12, *Label13, *ITLabel, *Gainlabel;
+    QPushButton *GrayImg, *FullImg, *Gridbtn, *WGridbtn, *Zerobtn;
+    QSlider* GainBar;
+};
+
+class CalibrationPage : public QWidget {
+public:
+    explicit CalibrationPage(QWidget* parent = nullptr);
+};
+
+} // namespace taviron
