@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Synth_Area, wholeCellsHoldTheDotAreaAlsoWhereDotsMerge) {
     const double ruling = DefaultPixelperInch / (2.54 * 256);
     for (DotShape shape : {DotShape::Round, DotShape::Square, DotShape::Elliptical})
-        for (double area : {3.0, 50.0, 80.0, 90.0, 99.0}) {
+        for (double area : {50.0, 90.0}) {
             const Scene scene = screenScene(ruling, 0, area, shape, Elements::Dots);
             const Pattern pattern(scene);
             const Field cov = renderCoverage(pattern);

@@ -219,9 +219,8 @@ Plane containerPlane(const SynthImage& img) {
     return p;
 }
 
-QJsonObject imageJson(const SynthImage& img, const std::string& file, const std::string& format) {
-    const PageValues pv = pageValues(img.page);
-    const Exposure& e = img.exposure;
+namespace {
+QJsonObject exposureJson(const Exposure& e) {
     QJsonObject exposure{{"series", e.series}, {"gain", e.gain}};
     if (e.series) {
         exposure["first_shutter"] = e.first;
@@ -231,10 +230,38 @@ QJsonObject imageJson(const SynthImage& img, const std::string& file, const std:
     } else {
         exposure["ideal_noise_pct"] = e.idealNoise;
     }
-    const Camera& c = img.camera;
+    return exposure;
+}
+
+QJsonObject cameraJson(const Camera& c) {
+    return {{"illumination", c.illumination},
+            {"black_level", c.blackLevel},
+            {"read_noise", c.readNoise},
+            {"shot_noise", c.shotNoise},
+            {"vignetting", c.vignetting},
+            {"sensor_dust", c.sensorDust},
+            {"seed", QString::number(c.seed)}};
+}
+} // namespace
+
+bool sameParameters(const std::filesystem::path& jsonFile, const Scene& scene, const Camera& camera,
+                    const Exposure& exposure, int page) {
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(jsonFile, bytes).ok) return false;
+    const QJsonObject o =
+        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())))
+            .object();
+    return o["renderer_version"].toInt() == RendererVersion && o["scene"].toObject() == sceneJson(scene) &&
+           o["camera"].toObject() == cameraJson(camera) &&
+           o["exposure"].toObject() == exposureJson(exposure) &&
+           o["image"].toObject()["page"].toString() == pageValues(page).name;
+}
+
+QJsonObject imageJson(const SynthImage& img, const std::string& file, const std::string& format) {
+    const PageValues pv = pageValues(img.page);
     return QJsonObject{
         {"generator", "taviron-synth"},
-        {"format_version", 1},
+        {"renderer_version", RendererVersion},
         {"image",
          QJsonObject{{"file", QString::fromStdString(file)},
                      {"format", QString::fromStdString(format)},
@@ -250,15 +277,8 @@ QJsonObject imageJson(const SynthImage& img, const std::string& file, const std:
                      {"bookkeeping_pixels",
                       "row 0 pixels 0-2 and, in containers, bottom row pixels 0-8 are no image"}}},
         {"scene", sceneJson(img.scene)},
-        {"camera",
-         QJsonObject{{"illumination", c.illumination},
-                     {"black_level", c.blackLevel},
-                     {"read_noise", c.readNoise},
-                     {"shot_noise", c.shotNoise},
-                     {"vignetting", c.vignetting},
-                     {"sensor_dust", c.sensorDust},
-                     {"seed", QString::number(c.seed)}}},
-        {"exposure", exposure},
+        {"camera", cameraJson(img.camera)},
+        {"exposure", exposureJson(img.exposure)},
         {"truth", truthJson(img.truth)}};
 }
 

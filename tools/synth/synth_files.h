@@ -16,6 +16,11 @@
 
 namespace taviron::synth {
 
+// Version of the rendering written into every truth file. Raise it when a change of the
+// generator changes the pixels of an image of unchanged parameters, so that files made before
+// are made again.
+constexpr int RendererVersion = 1;
+
 // Serial number written into generated containers: no real device has it, so loading an image
 // always takes the image scale from the header.
 constexpr uint32_t SynthSerial = 0xFFFFFF;
@@ -61,6 +66,10 @@ struct SynthImage {
 // passed to save rendering it again.
 SynthImage makeImage(const Scene& scene, const Camera& camera, const Exposure& exposure,
                      int page, const Plane* zero = nullptr);
+
+// Whether the truth file fn was written for these parameters by this version of the generator.
+bool sameParameters(const std::filesystem::path& jsonFile, const Scene& scene, const Camera& camera,
+                    const Exposure& exposure, int page);
 
 // JSON of the parameters and the truth.
 QJsonObject imageJson(const SynthImage& img, const std::string& file, const std::string& format);

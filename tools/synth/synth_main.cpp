@@ -1,6 +1,6 @@
 // taviron-synth: writes microscope images of known truth.
 //
-//   taviron-synth samples DIR          the sample set of the program folder
+//   taviron-synth samples DIR [--force]  the sample set of the program folder
 //   taviron-synth render FILE [opts]   one image; the extension picks TVN, NBR or PNG
 
 #include <charconv>
@@ -19,7 +19,7 @@ using namespace taviron::synth;
 namespace {
 
 const char* Usage =
-    "usage: taviron-synth samples DIR\n"
+    "usage: taviron-synth samples DIR [--force]\n"
     "       taviron-synth render FILE.(TVN|NBR|PNG) [options]\n"
     "pattern:  --kind screen|lines|line|cells|multibeam|blank  --material lams|plate|film\n"
     "          --ppi N (43000)  --seed N  --dust N  --blur SIGMA_PX  --grain F\n"
@@ -187,9 +187,11 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], "samples") == 0) {
+    if ((argc == 3 || (argc == 4 && std::strcmp(argv[3], "--force") == 0)) &&
+        std::strcmp(argv[1], "samples") == 0) {
         std::string log;
-        const IoResult r = writeSampleSet(argv[2], log);
+        const IoResult r = writeSampleSet(argv[2], log, argc == 4);
+        std::fputs(log.c_str(), stdout);
         if (!r.ok) return fail(r.message);
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "imaging/combine.h"
 #include "synth_random.h"
 
 namespace taviron::synth {
@@ -200,48 +201,16 @@ std::vector<Plane> FrameRenderer::zeroSeries(int first, int last, int gain) {
 
 // --- combination and correction --------------------------------------------------------------
 
-Plane combineSeries(const std::vector<Plane>& frames, int first, uint32_t* avg) {
-    Plane out(SynthWidth, SynthHeight);
-    if (frames.empty()) return out;
+Plane combineSeries(const std::vector<Plane>& frames, int first, uint32_t* avg, bool align) {
+    Plane out;
     const int n = int(frames.size());
-    first = std::clamp(first, 0, ShutterCount - 1);
-    std::vector<double> factor(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        factor[size_t(k)] = ShutterBrightness[size_t(std::min(first + k, ShutterCount - 1))] /
-                            ShutterBrightness[size_t(first)];
-    std::vector<uint32_t> values(size_t(SynthWidth) * SynthHeight);
-    long double total = 0;
-    for (int y = 0; y < SynthHeight; ++y) {
-        uint8_t* row = out.row(y);
-        for (int x = 0; x < SynthWidth; ++x) {
-            double s = 0;
-            for (int k = 0; k < n; ++k) s += frames[size_t(k)].at(x, y, 2) * factor[size_t(k)];
-            const uint32_t w = clampWorking(s / n);
-            Set16BitValue(row, x, w);
-            values[size_t(y) * SynthWidth + x] = w;
-            total += w;
-        }
-    }
-    if (avg) *avg = uint32_t(std::nearbyint(double(total / values.size())));
-    // Robust extremes: pixel-weighted means of the 111 largest and smallest distinct values.
-    std::sort(values.begin(), values.end());
-    auto robust = [&](auto begin, auto end) {
-        long double sum = 0, count = 0;
-        int distinct = 0;
-        uint64_t last = ~0ull;
-        for (auto it = begin; it != end; ++it) {
-            if (*it != last) {
-                if (++distinct > 111) break;
-                last = *it;
-            }
-            sum += *it;
-            count += 1;
-        }
-        return uint32_t(std::nearbyint(double(sum / count)));
-    };
-    Set16BitValue(out.row(0), 0, robust(values.rbegin(), values.rend()));
-    Set16BitValue(out.row(0), 1, robust(values.begin(), values.end()));
+    std::vector<TPoint> shifts(frames.size());
+    if (align) OverlayImgs(frames, shifts, 128, 2, n);
+    uint32_t a = 0, mn = 0, mx = 0;
+    KombinierenBR(out, frames, a, mn, mx, shifts, 2, n, std::clamp(first, 0, ShutterCount - 1), 0);
+    if (out.empty()) out.resize(SynthWidth, SynthHeight);
     setContentMarker(out, CM_RAW);
+    if (avg) *avg = a;
     return out;
 }
 

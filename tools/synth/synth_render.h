@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "imaging/combine.h"
 #include "imaging/plane.h"
 #include "synth_pattern.h"
 #include "synth_scene.h"
@@ -15,9 +16,8 @@
 namespace taviron::synth {
 
 // Relative brightness of each shutter index: the reciprocal of the exposure time in seconds.
-inline constexpr std::array<double, 19> ShutterBrightness{
-    2, 4, 7.5, 15, 20, 30, 50, 60, 100, 120, 200, 250, 500, 750, 1000, 2000, 3000, 4000, 5000};
-constexpr int ShutterCount = 19;
+inline constexpr const std::array<double, 19>& ShutterBrightness = IMBR;
+constexpr int ShutterCount = int(IMBR.size());
 
 struct Camera {
     // Grey value of the bare substrate at the image centre at shutter index 14 (1/1000 s) and
@@ -92,12 +92,13 @@ private:
     bool haveRefl_ = false;
 };
 
-// Exposure-normalised mean of a series whose first frame was taken at shutter index first:
-// working value = round(mean over k of byte2_k · brightness(first + k) / brightness(first)).
-// Row 0 receives the robust maximum (pixel 0) and minimum (pixel 1), the pixel-weighted means of
-// the 111 largest and smallest distinct values, and the raw content marker (pixel 2).
-// avg receives the mean working value when given.
-Plane combineSeries(const std::vector<Plane>& frames, int first, uint32_t* avg = nullptr);
+// The capture's combination of a series whose first frame was taken at shutter index first
+// (KombinierenBR): the exposure-normalised mean of the frames as raw working values, with the
+// robust maximum and minimum in row 0 and the raw content marker. align first finds the shift of
+// every frame as the capture does (OverlayImgs). A single frame is returned as it is, with a
+// maximum of 0, as the capture would. avg receives the mean working value when given.
+Plane combineSeries(const std::vector<Plane>& frames, int first, uint32_t* avg = nullptr,
+                    bool align = false);
 
 // Robust maximum and minimum of a raw working plane as stored in its row 0.
 uint32_t rawMax(const Plane& raw);

@@ -24,7 +24,9 @@ Camera sampleCamera();
 std::vector<SampleSpec> sampleSet();
 
 // Writes every sample with its truth file into dir (created when missing), and the zero image
-// of the NUBRA samples as "ZERO.NBR". log receives one line per file.
-IoResult writeSampleSet(const std::filesystem::path& dir, std::string& log);
+// of the NUBRA samples as "ZERO.NBR". Samples whose files were written before for the same
+// parameters by the same renderer version are kept unless force is set. log receives one line
+// per file written.
+IoResult writeSampleSet(const std::filesystem::path& dir, std::string& log, bool force = false);
 
 } // namespace taviron::synth
