@@ -287,7 +287,7 @@ TEST(Synth_Camera, motionShiftsTheSample) {
     cam.vignetting = 0; // light is fixed to the camera; keep it flat so only the sample moves
     FrameRenderer r(s, cam);
     const Plane a = r.frame(14, 80);
-    const Plane b = r.frame(14, 80, 3, -2);
+    const Plane b = renderRawFrame(s, cam, 14, 80, 3, -2);
     int diff = 0, checked = 0;
     for (int y = 10; y < 1000; y += 7)
         for (int x = 10; x < 1260; x += 7) {

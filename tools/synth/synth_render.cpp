@@ -199,6 +199,12 @@ std::vector<Plane> FrameRenderer::zeroSeries(int first, int last, int gain) {
     return out;
 }
 
+Plane renderRawFrame(const Scene& scene, const Camera& camera, int shutter, int gain, double dx,
+                     double dy, uint64_t frameIndex) {
+    FrameRenderer r(scene, camera);
+    return r.frame(shutter, gain, dx, dy, frameIndex);
+}
+
 // --- combination and correction --------------------------------------------------------------
 
 Plane combineSeries(const std::vector<Plane>& frames, int first, uint32_t* avg, bool align) {

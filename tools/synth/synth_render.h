@@ -55,7 +55,8 @@ Field renderIllumination(const Camera& cam);
 void gaussianBlur(Field& f, double sigma);
 
 // Renders the frames of one scene and one camera. The reflectance of the last sample position
-// is kept, so a series or a live view without motion renders the sample once.
+// is kept, so a series or a live view without motion renders the sample once. One renderer
+// serves one thread; a simulated camera keeps one per scene.
 class FrameRenderer {
 public:
     FrameRenderer(const Scene& scene, const Camera& camera);
@@ -91,6 +92,11 @@ private:
     double rdx_ = 0, rdy_ = 0;
     bool haveRefl_ = false;
 };
+
+// One raw frame of the simulated camera for a scene, a shutter index, a gain and a shift of the
+// sample (motion), rendered from scratch; frameIndex chooses the noise.
+Plane renderRawFrame(const Scene& scene, const Camera& camera, int shutter, int gain,
+                     double dx = 0, double dy = 0, uint64_t frameIndex = 0);
 
 // The capture's combination of a series whose first frame was taken at shutter index first
 // (KombinierenBR): the exposure-normalised mean of the frames as raw working values, with the
