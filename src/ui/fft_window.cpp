@@ -16,12 +16,8 @@
 
 namespace taviron {
 
-QImage spectrumDetail(const Plane&, int, double& structure) {
-    structure = 0;
-    return {};
-}
-
-TFFTForm::TFFTForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+TFFTForm::TFFTForm(QWidget* parent)
+    : QWidget(parent, Qt::Window), ws_(std::make_unique<FftWorkspace>()) {
     setObjectName(QStringLiteral("FFTForm"));
     setWindowTitle(QStringLiteral("FFT Analysis"));
     auto* v = new QVBoxLayout(this);
@@ -77,13 +73,13 @@ void TFFTForm::setPeak(int f, int x, int y) {
 }
 
 void TFFTForm::Draw(const Plane& abmp) {
+    if (abmp.empty()) return;
     obmp.assign(abmp);
+    fbmp.assign(abmp);
     maxf = Frequenz->value();
-    QImage filtered = planeToImage(abmp);
-    if (!filtered.isNull())
-        FilterImg->setImage(filtered.scaled(512, 512, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    QImage spec(512, 512, QImage::Format_RGB32);
-    spec.fill(Qt::black);
+    DrawFFTLT(*ws_, abmp, fbmp, 1024, std::pow(2.0, FFTAmplitude->value()), 0);
+    spectrum_.copyFrom(ws_->iComp);
+    QImage spec = planeToImage(fbmp).copy(0, 0, 512, 512);
     QPainter p(&spec);
     p.setPen(Qt::blue);
     p.drawEllipse(QPoint(0, 0), maxf, maxf);
@@ -91,6 +87,9 @@ void TFFTForm::Draw(const Plane& abmp) {
     p.drawLine(0, dy, 511, dy);
     p.end();
     FFTImg->setImage(spec);
+    bbmp.assign(abmp);
+    doFFT(*ws_, abmp, bbmp, 512, 0, maxf, 3, 0);
+    FilterImg->setImage(planeToImage(bbmp).copy(0, 0, 512, 512));
 }
 
 void TFFTForm::FFTImgMouseMove(QPoint pt) {
@@ -99,6 +98,11 @@ void TFFTForm::FFTImgMouseMove(QPoint pt) {
     StatusPanels[1]->setText(QString::number(pt.y()));
     StatusPanels[2]->setText(QString::number(r, 'f', 2));
     StatusPanels[3]->setText(r == 0 ? QStringLiteral("-") : QString::number(1024.0 / r, 'f', 2));
+    const int side = spectrum_.side();
+    const double a = pt.x() >= 0 && pt.y() >= 0 && pt.x() < side && pt.y() < side
+                         ? std::hypot(spectrum_.at(pt.y(), pt.x()).r, spectrum_.at(pt.y(), pt.x()).i)
+                         : 0.0;
+    StatusPanels[4]->setText(QString::number(a, 'f', 6));
 }
 
 } // namespace taviron

@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <memory>
+
+#include "imaging/fft.h"
 #include "imaging/plane.h"
 
 class QLabel;
@@ -15,10 +18,6 @@ class QToolButton;
 namespace taviron {
 
 class PictureBox;
-
-// The 200 x 200 centre of the spectrum of the grey plane for the spectrum tab of the Structure
-// page, with amplitude factor 2^(-position); structure receives the radial spread.
-QImage spectrumDetail(const Plane& dbmp, int position, double& structure);
 
 class TFFTForm : public QWidget {
     Q_OBJECT
@@ -37,8 +36,12 @@ public:
     QToolButton* DrawBtn;
     QLabel* StatusPanels[5] = {};
 
-private:
+    // Reading under the mouse at spectrum position p (the five status panels).
     void FFTImgMouseMove(QPoint p);
+
+private:
+    std::unique_ptr<FftWorkspace> ws_;
+    TCimage spectrum_; // the spectrum last drawn, read under the mouse
 };
 
 } // namespace taviron

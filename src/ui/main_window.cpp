@@ -72,7 +72,7 @@ QScrollArea* scrolled(QWidget* page) {
     s->setWidget(page);
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return s;
 }
 
@@ -164,7 +164,7 @@ void TFrmMain::buildToolbar(QWidget* parent) {
     Savebtn = toolButton(Menupanel, "Savebtn", tr("Save"), QStyle::SP_DialogSaveButton);
     Loadbtn = toolButton(Menupanel, "Loadbtn", tr("Load"), QStyle::SP_DialogOpenButton);
     Reportbtn = toolButton(Menupanel, "Reportbtn", tr("Report"), QStyle::SP_FileDialogDetailedView);
-    OpenDBbtn = toolButton(Menupanel, "OpenDBbtn", tr("Database"), QStyle::SP_DriveHDIcon);
+    OpenDBbtn = toolButton(Menupanel, "OpenDBbtn", tr("Database"), QStyle::SP_FileDialogListView);
     for (QToolButton* b : {Refreshbtn, Capturebtn, ZeroTRBtn, Zoombtn, UnZoombtn, Densitybtn,
                            Savebtn, Loadbtn, Reportbtn, OpenDBbtn})
         row->addWidget(b);
@@ -238,6 +238,21 @@ void TFrmMain::buildPreviewPanel(QWidget* parent) {
         GammaBarMin, GammaBarMax, DisplayGammaBar, ChgGammabarUp, ChgGammabarDown, GammaRulerLabel);
 
     Image2 = new PictureBox(PreviewPanel, "Image2", 20, 20);
+    {
+        // A small focus symbol: a dot in a ring.
+        QImage icon(20, 20, QImage::Format_RGB32);
+        icon.fill(PreviewPanel->palette().color(QPalette::Window));
+        QPainter p(&icon);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 86, 150), 1.5));
+        p.drawEllipse(QPointF(10, 10), 7, 7);
+        p.setBrush(QColor(0, 86, 150));
+        p.drawEllipse(QPointF(10, 10), 2.5, 2.5);
+        p.end();
+        Image2->setImage(icon);
+    }
+    Image2->setCursor(Qt::PointingHandCursor);
+    h->addWidget(makeLabel(PreviewPanel, "SharpSpinLabel", tr("Sharpen")));
     h->addWidget(Image2);
     SharpSpinEdit = new QSpinBox(PreviewPanel);
     SharpSpinEdit->setObjectName(QStringLiteral("SharpSpinEdit"));

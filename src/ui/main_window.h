@@ -205,6 +205,7 @@ private:
     QPointer<TFFTForm> FFTForm;
     QPointer<TAboutFrm> AboutFrm;
     QPointer<QWidget> TVDBFrm, FrmSettings;
+    std::unique_ptr<FftWorkspace> fftWs_; // spectrum tab of the Structure page
     QString lastError_;
     int busyDepth_ = 0;
     bool activating_ = false;

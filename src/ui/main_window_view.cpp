@@ -18,6 +18,7 @@
 #include "app/view_empty.h"
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
+#include "app/view_spectrum.h"
 #include "imaging/sharpness.h"
 #include "imaging/threshold.h"
 #include "ui/about_window.h"
@@ -486,10 +487,12 @@ void TFrmMain::FFT1Click() {
 }
 
 void TFrmMain::FFTAmplitudeChange() {
-    double structure_ = 0;
-    const QImage spectrum = spectrumDetail(wb.dbmp, structure->FFTAmplitude->value(), structure_);
-    if (!spectrum.isNull()) structure->MottleImage->setImage(spectrum);
-    structure->FFTStdDevLabel->setText(QString::number(structure_, 'f', 1));
+    if (!fftWs_) fftWs_ = std::make_unique<FftWorkspace>();
+    BusyScope busyCursor(*this);
+    double spread = 0;
+    const Plane detail = spectrumDetail(*fftWs_, wb.dbmp, structure->FFTAmplitude->value(), spread);
+    structure->MottleImage->setImage(planeToImage(detail));
+    structure->FFTStdDevLabel->setText(QString::number(spread, 'f', 1));
 }
 
 // --- commands handed to the measuring procedures ------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace taviron {
@@ -139,8 +140,14 @@ LamsPage::LamsPage(QWidget* parent) : QWidget(parent) {
     MaskHistPage = new QWidget;
     MaskHistPage->setObjectName(QStringLiteral("MaskHistPage"));
     auto* hl = new QVBoxLayout(MaskHistPage);
-    MaskHistImg = new PictureBox(MaskHistPage, "MaskHistImg", 401, 151);
-    hl->addWidget(MaskHistImg, 0, Qt::AlignHCenter);
+    hl->setContentsMargins(0, 0, 0, 0);
+    // The histogram is wider than the page: it scrolls sideways instead of widening the panel.
+    auto* histScroll = new QScrollArea(MaskHistPage);
+    histScroll->setFrameShape(QFrame::NoFrame);
+    MaskHistImg = new PictureBox(nullptr, "MaskHistImg", 401, 151);
+    histScroll->setWidget(MaskHistImg);
+    histScroll->setMinimumHeight(151 + 20);
+    hl->addWidget(histScroll);
     hl->addStretch();
     MaskPageControl->addTab(MaskHistPage, tr("Histogram"));
 
