@@ -257,10 +257,10 @@ void Pattern::buildScreen() {
     truth_.elementSizeUm = 2 * lattice_.size() * um;
     if (s.shape == DotShape::Elliptical) truth_.elementMinorUm = truth_.elementSizeUm * lattice_.aspect();
     truth_.elementsTouch = lattice_.touches();
-    pickMissingAndExtra(lattice_, elementsDark_);
+    pickMissingAndExtra(lattice_);
 }
 
-void Pattern::pickMissingAndExtra(Lattice& l, bool) {
+void Pattern::pickMissingAndExtra(Lattice& l) {
     // A partial shuffle picks distinct places; the places are listed in a fixed order, so the
     // choice depends on the seed only.
     auto pick = [&](bool between, int count, uint64_t tag) {
@@ -457,6 +457,18 @@ bool parseShape(const std::string& s, DotShape& sh) {
             return true;
         }
     return false;
+}
+
+Scene calibrationTarget(double rulingLcm, double dotArea) {
+    Scene s;
+    s.kind = PatternKind::Screen;
+    s.material = filmMaterial();
+    s.screen.rulingLcm = rulingLcm;
+    s.screen.dotArea = dotArea;
+    s.screen.shape = DotShape::Round;
+    s.screen.elements = Elements::Dots;
+    s.blurSigma = 1.0;
+    return s;
 }
 
 Material lamsMaterial() { return {0.92, 0.07, 0.02}; }

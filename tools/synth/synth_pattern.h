@@ -76,7 +76,7 @@ private:
     void buildScreen();
     void buildCells();
     void buildMultibeam();
-    void pickMissingAndExtra(Lattice& l, bool darkElements);
+    void pickMissingAndExtra(Lattice& l);
 
     Scene scene_;
     Truth truth_;

@@ -71,8 +71,10 @@ std::vector<SampleSpec> sampleSet() {
     out.push_back({"Structure_Multibeam_60um", {"TVN"}, beam, 2});
 
     // The calibration target of the configuration's defaults: 50 L/cm and 9.5 %.
-    out.push_back({"Calibration_50Lcm_9.5pct", {"TVN"},
-                   screen(filmMaterial(), 50, 0, 9.5, DotShape::Round, 1.0, 107), 4});
+    Scene target = calibrationTarget(50, 9.5);
+    target.dust = 2;
+    target.seed = 107;
+    out.push_back({"Calibration_50Lcm_9.5pct", {"TVN"}, target, 4});
     return out;
 }
 

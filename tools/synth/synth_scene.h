@@ -144,6 +144,10 @@ struct Truth {
     uint64_t seed = 0;
 };
 
+// A calibration target: round dark dots on film at a known ruling and dot area (the
+// configuration's reference values are 50 L/cm and 9.5 %).
+Scene calibrationTarget(double rulingLcm = 50.0, double dotArea = 9.5);
+
 // Truth of the scene from its parameters; the window shares are filled by the rendering.
 Truth describe(const Scene& scene);
 
