@@ -12,15 +12,14 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace taviron {
 
 namespace {
 
-std::string quoted(const std::filesystem::path& fn) { return "\"" + fn.string() + "\""; }
-
 IoResult fileFailure(const std::filesystem::path& fn, const std::string& reason) {
-    return IoResult::failure(quoted(fn) + ": " + reason);
+    return IoResult::failure(fileMessage(fn, reason));
 }
 
 uint32_t le32(const uint8_t* p) {
@@ -47,6 +46,8 @@ std::string notPngReason(const uint8_t* data, size_t size) {
 // libpng reports errors by longjmp. Everything touched after setjmp lives in the job object of
 // the caller, and no C++ object with a destructor is created between setjmp and a possible
 // longjmp inside libpng, so the jump skips only libpng's own frames.
+
+constexpr size_t MaxAncillaryChunkBytes = size_t(1) << 20;
 
 struct PngReadJob {
     const uint8_t* data = nullptr;
@@ -89,18 +90,36 @@ std::string colourTypeName(int ct) {
     }
 }
 
+// Walks the chunk list up to IEND: every chunk must fit into the file. libpng allocates and
+// clears the buffer of a text chunk before reading it, so a tiny file declaring a 2 GB chunk
+// would otherwise cost 2 GB of memory before it is found to be short.
+bool chunksFitTheFile(const uint8_t* data, size_t size) {
+    size_t pos = 8;
+    while (true) {
+        if (size - pos < 12) return false;
+        const size_t len = size_t(data[pos]) << 24 | size_t(data[pos + 1]) << 16 |
+                           size_t(data[pos + 2]) << 8 | size_t(data[pos + 3]);
+        if (len > 0x7FFFFFFF || len > size - pos - 12) return false;
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) return true;
+        pos += len + 12;
+    }
+}
+
 // Returns true when the image was read into job.plane.
 bool runPngRead(PngReadJob& job) {
     if (setjmp(png_jmpbuf(job.png))) return false;
     png_set_read_fn(job.png, &job, pngReadFromMemory);
     png_set_user_limits(job.png, MaxFileImageSide, MaxFileImageSide);
+    // Ancillary chunks are never used; this bounds what decompressing one may allocate.
+    png_set_chunk_malloc_max(job.png, MaxAncillaryChunkBytes);
+    png_set_chunk_cache_max(job.png, 64);
     png_read_info(job.png, job.info);
 
     png_uint_32 w = 0, h = 0;
     int depth = 0, ctype = 0, interlace = 0;
     png_get_IHDR(job.png, job.info, &w, &h, &depth, &ctype, &interlace, nullptr, nullptr);
     if (ctype != PNG_COLOR_TYPE_RGB || depth != 8) {
-        job.refusal = "a " + std::to_string(depth) + "-bit " + colourTypeName(ctype) +
+        job.refusal = std::string("a ") + std::to_string(depth) + "-bit " + colourTypeName(ctype) +
                       " PNG; only 8-bit RGB PNG files without alpha are read";
         return false;
     }
@@ -153,9 +172,10 @@ void pngFlush(png_structp) {}
 bool runPngWrite(PngWriteJob& job, const Plane& p) {
     if (setjmp(png_jmpbuf(job.png))) return false;
     png_set_write_fn(job.png, &job, pngWriteToMemory, pngFlush);
-    // Noisy camera values gain little from harder work; level 6 with adaptive filtering keeps
-    // files small at a fair speed.
-    png_set_compression_level(job.png, 6);
+    // Camera values are noisy: run-length deflate after the "up" filter writes files within a
+    // few percent of the default settings (level 6, adaptive filters) about ten times faster.
+    png_set_filter(job.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_strategy(job.png, Z_RLE);
     png_set_IHDR(job.png, job.info, png_uint_32(p.width()), png_uint_32(p.height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -224,6 +244,14 @@ bool runJpegWrite(JpegJob& job, const Plane& p, int quality) {
 
 // --- files ----------------------------------------------------------------------------------------
 
+std::string fileMessage(const std::filesystem::path& fn, std::string_view reason) {
+    std::string m = "\"";
+    m += fn.string();
+    m += "\": ";
+    m += reason;
+    return m;
+}
+
 IoResult readFileBytes(const std::filesystem::path& fn, std::vector<uint8_t>& out) {
     std::error_code ec;
     auto st = std::filesystem::status(fn, ec);
@@ -246,7 +274,10 @@ IoResult readFileBytes(const std::filesystem::path& fn, std::vector<uint8_t>& ou
 
 IoResult writeFileAtomically(const std::filesystem::path& fn, const std::vector<uint8_t>& bytes) {
     const std::filesystem::path dir = fn.has_parent_path() ? fn.parent_path() : ".";
-    std::string tmpl = (dir / ("." + fn.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += fn.filename().string();
+    name += ".XXXXXX";
+    std::string tmpl = (dir / name).string();
     int fd = mkstemp(tmpl.data());
     if (fd < 0) return fileFailure(fn, std::string("cannot create the file: ") + std::strerror(errno));
     // Keep the permissions of the file we replace; a new file gets the usual rw-r--r--.
@@ -284,7 +315,7 @@ IoResult writeFileAtomically(const std::filesystem::path& fn, const std::vector<
 
 IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn) {
     if (p.width() == ImWidth && p.height() == ImHeight) return IoResult::success();
-    std::string reason = "the image is " + std::to_string(p.width()) + " x " +
+    std::string reason = std::string("the image is ") + std::to_string(p.width()) + " x " +
                          std::to_string(p.height()) + " pixels; only " + std::to_string(ImWidth) +
                          " x " + std::to_string(ImHeight) + " pixel images are loaded";
     return fn.empty() ? IoResult::failure(reason) : fileFailure(fn, reason);
@@ -295,6 +326,8 @@ IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn) {
 IoResult decodePng(const uint8_t* data, size_t size, Plane& out) {
     if (size == 0) return IoResult::failure("the file is empty");
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return IoResult::failure(notPngReason(data, size));
+    if (!chunksFitTheFile(data, size))
+        return IoResult::failure("damaged PNG file: the file ends too early (truncated)");
     PngReadJob job;
     job.data = data;
     job.size = size;
@@ -360,12 +393,12 @@ IoResult decodeBmp(const uint8_t* data, size_t size, Plane& out) {
     if (infoSize < 40 || infoSize > size - 14) return IoResult::failure("unsupported BMP header");
     if (planes != 1) return IoResult::failure("damaged BMP header (plane count)");
     if (bpp != 24 || compression != 0)
-        return IoResult::failure("a " + std::to_string(bpp) + "-bit BMP" +
+        return IoResult::failure(std::string("a ") + std::to_string(bpp) + "-bit BMP" +
                                  (compression != 0 ? " with compression" : "") +
                                  "; only uncompressed 24-bit BMP files are read");
     const int64_t height = rawHeight < 0 ? -rawHeight : rawHeight;
     if (width <= 0 || height <= 0 || width > MaxFileImageSide || height > MaxFileImageSide)
-        return IoResult::failure("damaged BMP header (image size " + std::to_string(width) + " x " +
+        return IoResult::failure(std::string("damaged BMP header (image size ") + std::to_string(width) + " x " +
                                  std::to_string(rawHeight) + ")");
     const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
     const size_t need = stride * size_t(height - 1) + size_t(width) * 3; // last row may lack padding

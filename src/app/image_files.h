@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/plane.h"
@@ -40,6 +41,9 @@ constexpr size_t MaxImageFileBytes = size_t(256) << 20;
 IoResult readFileBytes(const std::filesystem::path& fn, std::vector<uint8_t>& out);
 // Writes bytes to a temporary file in the target folder, flushes it and renames it over fn.
 IoResult writeFileAtomically(const std::filesystem::path& fn, const std::vector<uint8_t>& bytes);
+
+// Message about a file: the name in quotes, a colon and the reason.
+std::string fileMessage(const std::filesystem::path& fn, std::string_view reason);
 
 // Fails unless the plane has the camera's size 1280 × 1024 (the message names fn when given).
 IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn = {});

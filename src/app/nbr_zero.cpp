@@ -25,7 +25,7 @@ IoResult LoadNbr(const std::filesystem::path& fn, Plane& ibmp, uint32_t& maxbr, 
     std::vector<uint8_t> bytes;
     if (IoResult r = readFileBytes(fn, bytes); !r.ok) return r;
     IoResult r = decodeNbr(bytes.data(), bytes.size(), ibmp, maxbr, minbr);
-    return r.ok ? r : IoResult::failure("\"" + fn.string() + "\": " + r.message);
+    return r.ok ? r : IoResult::failure(fileMessage(fn, r.message));
 }
 
 const char* zeroImageName(int page) {

@@ -62,7 +62,7 @@ IoResult LoadTvn(const std::filesystem::path& fn, Plane& ibmp, TavironHeader& h,
     std::vector<uint8_t> bytes;
     if (IoResult r = readFileBytes(fn, bytes); !r.ok) return r;
     IoResult r = decodeTvn(bytes.data(), bytes.size(), ibmp, h, magic);
-    return r.ok ? r : IoResult::failure("\"" + fn.string() + "\": " + r.message);
+    return r.ok ? r : IoResult::failure(fileMessage(fn, r.message));
 }
 
 } // namespace taviron

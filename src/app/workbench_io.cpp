@@ -148,7 +148,7 @@ LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn, const I
     else if (ext == ".PNG" || ext == ".BMP")
         error = loadPicture(t, fn, ext == ".BMP");
     else
-        error = "\"" + fn.string() + "\": unknown image type (use .TVN, .NBR, .PNG or .BMP)";
+        error = fileMessage(fn, "unknown image type (use .TVN, .NBR, .PNG or .BMP)");
     if (!error.empty()) {
         res = LoadResult{};
         res.message = error;
@@ -231,7 +231,7 @@ SaveResult saveImageFile(Workbench& wb, const std::filesystem::path& fn, const I
             res.dbmpRebuilt = true;
         }
     } else {
-        res.message = "\"" + fn.string() + "\": unknown image type (use .TVN, .PNG, .JPG or .BMP)";
+        res.message = fileMessage(fn, "unknown image type (use .TVN, .PNG, .JPG or .BMP)");
         return res;
     }
     if (!w.ok) {

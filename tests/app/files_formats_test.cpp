@@ -297,6 +297,13 @@ std::vector<BadFile> badPngFiles() {
              for (size_t i = 60; i < 90; ++i) b[i] ^= 0x5A;
              writeBytes(f, b);
          }, "damaged"},
+        {"2 GB text chunk in 42 bytes", [](auto& f) {
+             // Found by fuzzing: libpng would allocate and clear the whole chunk first.
+             auto b = validPng();
+             b.resize(33);
+             b.insert(b.end(), {0x78, 0x00, 0x01, 0x43, 't', 'E', 'X', 't'});
+             writeBytes(f, b);
+         }, "truncated"},
         {"16-bit", [](auto& f) { testing::writeRawPng(f, 8, 8, PNG_COLOR_TYPE_RGB, 16); }, "16-bit"},
         {"palette", [](auto& f) { testing::writeRawPng(f, 8, 8, PNG_COLOR_TYPE_PALETTE, 8); }, "palette"},
         {"grey", [](auto& f) { testing::writeRawPng(f, 8, 8, PNG_COLOR_TYPE_GRAY, 8); }, "grey"},
