@@ -66,8 +66,8 @@ std::vector<Case> buildCases() {
                              : c.page == PG_PLATE ? plateMaterial()
                                                   : filmMaterial();
                 char label[64];
-                std::snprintf(label, sizeof label, "screen %2.0fL %2.0f° %2.0f%% round", rulings[ri],
-                              angles[ai], areas[di]);
+                std::snprintf(label, sizeof label, "screen %2.0fL %2.0f° %2.0f%% round",
+                              rulings[ri], angles[ai], areas[di]);
                 c.label = label;
                 cases.push_back(c);
             }
@@ -114,7 +114,9 @@ std::vector<Case> buildCases() {
     return cases;
 }
 
-const char* pageName(int page) { return pageValues(page).name; }
+const char* pageName(int page) {
+    return pageValues(page).name;
+}
 
 struct Row {
     int caseIndex = 0;
@@ -164,7 +166,8 @@ std::vector<Row> runCase(const Case& c, int index, const std::filesystem::path& 
         Workbench copy = *wb;
         const auto t0 = std::chrono::steady_clock::now();
         const Measured m = p.run(copy, t);
-        r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                   .count();
         const double areaTruth = p.area == AreaReference::Window ? t.windowDotArea : t.dotArea;
         if (m.dotArea) r.dA = *m.dotArea - areaTruth;
         const double rulingTruth = t.lineFrequencyLcm > 0 ? t.lineFrequencyLcm : t.rulingLcm;
@@ -209,7 +212,8 @@ int main(int argc, char** argv) {
     int threads = 2;
     std::filesystem::path keep;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+        if (std::strcmp(argv[i], "--quick") == 0)
+            quick = true;
         else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
             threads = std::clamp(std::atoi(argv[++i]), 1, 16);
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
@@ -222,17 +226,19 @@ int main(int argc, char** argv) {
     std::vector<Case> cases = buildCases();
     if (quick) {
         std::vector<Case> some;
-        for (size_t i = 0; i < cases.size(); i += 4) some.push_back(cases[i]);
+        for (size_t i = 0; i < cases.size(); i += 4)
+            some.push_back(cases[i]);
         cases.swap(some);
     }
-    const std::filesystem::path dir =
-        keep.empty() ? std::filesystem::temp_directory_path() /
-                           ("taviron_accuracy_" + std::to_string(::getpid()))
-                     : keep;
+    const std::filesystem::path dir = keep.empty()
+                                          ? std::filesystem::temp_directory_path() /
+                                                ("taviron_accuracy_" + std::to_string(::getpid()))
+                                          : keep;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        std::fprintf(stderr, "accuracy_table: %s: %s\n", dir.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "accuracy_table: %s: %s\n", dir.string().c_str(),
+                     ec.message().c_str());
         return 1;
     }
 
@@ -242,18 +248,23 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     for (int k = 0; k < threads; ++k)
         pool.emplace_back([&] {
-            for (size_t i; (i = next++) < cases.size();) results[i] = runCase(cases[i], int(i), dir);
+            for (size_t i; (i = next++) < cases.size();)
+                results[i] = runCase(cases[i], int(i), dir);
         });
-    for (auto& th : pool) th.join();
+    for (auto& th : pool)
+        th.join();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (keep.empty()) std::filesystem::remove_all(dir, ec);
 
-    std::printf("Accuracy of the automatic procedures on generated images (errors = measured - truth)\n");
-    std::printf("dA: dot area, %% points; dR: ruling, %%; dAng: angle, degrees; dDiam: diameter, µm; "
-                "dLine: line width, µm\n");
-    std::printf("blur: Gaussian sigma in pixels; noise: %% of the substrate level; %d cases, %.1f s\n\n",
-                int(cases.size()), seconds);
+    std::printf(
+        "Accuracy of the automatic procedures on generated images (errors = measured - truth)\n");
+    std::printf(
+        "dA: dot area, %% points; dR: ruling, %%; dAng: angle, degrees; dDiam: diameter, µm; "
+        "dLine: line width, µm\n");
+    std::printf(
+        "blur: Gaussian sigma in pixels; noise: %% of the substrate level; %d cases, %.1f s\n\n",
+        int(cases.size()), seconds);
     std::printf("%-3s %-30s %-6s %4s %5s %-12s %8s %8s %8s %8s %8s %7s\n", "#", "pattern", "page",
                 "blur", "noise", "procedure", "dA", "dR", "dAng", "dDiam", "dLine", "ms");
     std::map<std::string, std::map<std::string, std::array<Stat, 5>>> stats;
@@ -276,7 +287,8 @@ int main(int argc, char** argv) {
             std::snprintf(group, sizeof group, "blur %.1f noise %.0f", c.scene.blurSigma, c.noise);
             for (const std::string& g : {std::string(group), std::string("all")}) {
                 auto& s = stats[r.procedure][g];
-                s[0].add(r.dA), s[1].add(r.dR), s[2].add(r.dAng), s[3].add(r.dDiam), s[4].add(r.dLine);
+                s[0].add(r.dA), s[1].add(r.dR), s[2].add(r.dAng), s[3].add(r.dDiam),
+                    s[4].add(r.dLine);
             }
         }
     }
@@ -285,8 +297,8 @@ int main(int argc, char** argv) {
                 "dDiam", "dLine");
     for (const auto& [proc, groups] : stats)
         for (const auto& [g, s] : groups)
-            std::printf("%-12s %-18s %s %s %s %s %s\n", proc.c_str(), g.c_str(), s[0].text().c_str(),
-                        s[1].text().c_str(), s[2].text().c_str(), s[3].text().c_str(),
-                        s[4].text().c_str());
+            std::printf("%-12s %-18s %s %s %s %s %s\n", proc.c_str(), g.c_str(),
+                        s[0].text().c_str(), s[1].text().c_str(), s[2].text().c_str(),
+                        s[3].text().c_str(), s[4].text().c_str());
     return failures == 0 ? 0 : 1;
 }

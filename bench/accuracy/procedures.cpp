@@ -4,7 +4,9 @@ namespace taviron::accuracy {
 
 namespace {
 
-bool anyImage(const synth::Truth&, int) { return true; }
+bool anyImage(const synth::Truth&, int) {
+    return true;
+}
 
 // The threshold the load command selects: its bright share pc (hundredths of a percent) splits
 // the image into the two grey populations.

@@ -27,9 +27,10 @@ namespace {
 class TempDir {
 public:
     TempDir() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("taviron_synth_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path_ =
+            std::filesystem::temp_directory_path() /
+            ("taviron_synth_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -87,7 +88,8 @@ TEST(Synth_Files, containerLoadsBackWithItsHeader) {
         ASSERT_TRUE(LoadTvn(fn, back, h, magic).ok);
         EXPECT_TRUE(magic);
         const PageValues pv = pageValues(page);
-        EXPECT_EQ(h, (TavironHeader{SynthSerial, pv.atype, pv.m, pv.c, 4315000, img.maxbr, img.minbr}))
+        EXPECT_EQ(h,
+                  (TavironHeader{SynthSerial, pv.atype, pv.m, pv.c, 4315000, img.maxbr, img.minbr}))
             << page;
         EXPECT_EQ(contentMarker(back), CM_CORRECTED);
         expectSameImage(back, img.corrected);

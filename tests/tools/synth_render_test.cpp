@@ -68,14 +68,17 @@ std::vector<double> elementMasses(const Field& cov, bool elementsDark) {
 double dftMagnitude(const Field& f, int x0, int y0, int n, double fx, double fy) {
     double mean = 0;
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) mean += f.at(x0 + x, y0 + y);
+        for (int x = 0; x < n; ++x)
+            mean += f.at(x0 + x, y0 + y);
     mean /= double(n) * n;
     std::complex<double> total = 0;
     std::vector<std::complex<double>> ex(static_cast<size_t>(n));
-    for (int x = 0; x < n; ++x) ex[size_t(x)] = std::polar(1.0, -2 * Pi * fx * x);
+    for (int x = 0; x < n; ++x)
+        ex[size_t(x)] = std::polar(1.0, -2 * Pi * fx * x);
     for (int y = 0; y < n; ++y) {
         std::complex<double> row = 0;
-        for (int x = 0; x < n; ++x) row += (f.at(x0 + x, y0 + y) - mean) * ex[size_t(x)];
+        for (int x = 0; x < n; ++x)
+            row += (f.at(x0 + x, y0 + y) - mean) * ex[size_t(x)];
         total += row * std::polar(1.0, -2 * Pi * fy * y);
     }
     return std::abs(total);
@@ -107,19 +110,20 @@ TEST_P(Synth_Area, everyElementHoldsTheDotArea) {
 
     const auto masses = elementMasses(renderCoverage(pattern), t.elementsDark);
     ASSERT_GE(masses.size(), 2u);
-    for (double m : masses) EXPECT_NEAR(m / cell * 100, share, 0.2) << "element of " << m;
+    for (double m : masses)
+        EXPECT_NEAR(m / cell * 100, share, 0.2) << "element of " << m;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, Synth_Area,
-    testing::Values(AreaCase{80, 0, 2, DotShape::Round, Elements::Auto},
-                    AreaCase{60, 15, 30, DotShape::Round, Elements::Auto},
-                    AreaCase{48, 45, 70, DotShape::Round, Elements::Auto},
-                    AreaCase{80, 75, 95, DotShape::Round, Elements::Auto},
-                    AreaCase{70, 0, 25, DotShape::Square, Elements::Auto},
-                    AreaCase{60, 22.5, 60, DotShape::Square, Elements::Dots},
-                    AreaCase{60, 30, 40, DotShape::Elliptical, Elements::Auto},
-                    AreaCase{54, 7, 85, DotShape::Elliptical, Elements::Auto}));
+INSTANTIATE_TEST_SUITE_P(Shapes, Synth_Area,
+                         testing::Values(AreaCase{80, 0, 2, DotShape::Round, Elements::Auto},
+                                         AreaCase{60, 15, 30, DotShape::Round, Elements::Auto},
+                                         AreaCase{48, 45, 70, DotShape::Round, Elements::Auto},
+                                         AreaCase{80, 75, 95, DotShape::Round, Elements::Auto},
+                                         AreaCase{70, 0, 25, DotShape::Square, Elements::Auto},
+                                         AreaCase{60, 22.5, 60, DotShape::Square, Elements::Dots},
+                                         AreaCase{60, 30, 40, DotShape::Elliptical, Elements::Auto},
+                                         AreaCase{54, 7, 85, DotShape::Elliptical,
+                                                  Elements::Auto}));
 
 // Where the elements merge (round dots above 78.5 %) the share over a window of whole cells is
 // the dot area: the period is 256 pixels and the window holds 5 × 3 cells.
@@ -132,7 +136,8 @@ TEST(Synth_Area, wholeCellsHoldTheDotAreaAlsoWhereDotsMerge) {
             const Field cov = renderCoverage(pattern);
             double sum = 0;
             for (int y = 128; y < 896; ++y)
-                for (int x = 0; x < 1280; ++x) sum += cov.at(x, y);
+                for (int x = 0; x < 1280; ++x)
+                    sum += cov.at(x, y);
             EXPECT_NEAR(100 * sum / (1280.0 * 768), pattern.truth().darkShare, 0.2)
                 << shapeName(shape) << " " << area;
         }
@@ -149,14 +154,18 @@ TEST(Synth_Area, missingAndExtraDotsAreWhereTheTruthSaysTheyAre) {
     ASSERT_EQ(t.missing.size(), 2u);
     ASSERT_EQ(t.extra.size(), 3u);
     const Field cov = renderCoverage(pattern);
-    for (auto [x, y] : t.missing) EXPECT_EQ(cov.at(int(x), int(y)), 0.0f);
-    for (auto [x, y] : t.extra) EXPECT_EQ(cov.at(int(x), int(y)), 1.0f);
+    for (auto [x, y] : t.missing)
+        EXPECT_EQ(cov.at(int(x), int(y)), 0.0f);
+    for (auto [x, y] : t.extra)
+        EXPECT_EQ(cov.at(int(x), int(y)), 1.0f);
     // The lattice neighbour of the image centre along the screen direction is a dot.
     const double a = 30 * Pi / 180;
-    EXPECT_EQ(cov.at(int(640 + t.periodPx * std::cos(a)), int(512 - t.periodPx * std::sin(a))), 1.0f);
+    EXPECT_EQ(cov.at(int(640 + t.periodPx * std::cos(a)), int(512 - t.periodPx * std::sin(a))),
+              1.0f);
     EXPECT_EQ(cov.at(640 + int(t.periodPx / 2), 512), 0.0f);
     const auto masses = elementMasses(cov, true);
-    for (double m : masses) EXPECT_NEAR(m / (t.periodPx * t.periodPx) * 100, 20, 0.2);
+    for (double m : masses)
+        EXPECT_NEAR(m / (t.periodPx * t.periodPx) * 100, 20, 0.2);
 }
 
 // --- the spectrum ----------------------------------------------------------------------------
@@ -274,7 +283,8 @@ TEST(Synth_Camera, zeroCorrectionRemovesVignettingAndSensorDust) {
     const Plane cor = zeroCorrect(raw, zero);
     EXPECT_EQ(contentMarker(cor), CM_CORRECTED);
     for (int y = 1; y < 1024; y += 37)
-        for (int x = 0; x < 1280; x += 41) ASSERT_EQ(cor.value(x, y), 10000u) << x << "," << y;
+        for (int x = 0; x < 1280; x += 41)
+            ASSERT_EQ(cor.value(x, y), 10000u) << x << "," << y;
     EXPECT_EQ(contentMarker(raw), CM_RAW);
     EXPECT_GE(rawMax(raw), rawMin(raw));
 }

@@ -15,7 +15,8 @@ namespace {
 
 std::string upperExtension(const std::filesystem::path& fn) {
     std::string e = fn.extension().string();
-    for (char& ch : e) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : e)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
     return e;
 }
 
@@ -27,15 +28,19 @@ std::filesystem::path jsonPath(const std::filesystem::path& fn) {
 
 QJsonArray points(const std::vector<std::pair<double, double>>& pts) {
     QJsonArray a;
-    for (const auto& [x, y] : pts) a.append(QJsonArray{x, y});
+    for (const auto& [x, y] : pts)
+        a.append(QJsonArray{x, y});
     return a;
 }
 
 const char* elementsName(Elements e) {
     switch (e) {
-    case Elements::Auto: return "auto";
-    case Elements::Dots: return "dots";
-    case Elements::Holes: return "holes";
+    case Elements::Auto:
+        return "auto";
+    case Elements::Dots:
+        return "dots";
+    case Elements::Holes:
+        return "holes";
     }
     return "?";
 }
@@ -51,10 +56,9 @@ QJsonObject cellsJson(const MicroCellParams& c) {
 QJsonObject sceneJson(const Scene& s) {
     QJsonObject o{{"kind", kindName(s.kind)},
                   {"PixelperInch", s.PixelperInch},
-                  {"material",
-                   QJsonObject{{"ink", s.material.ink},
-                               {"paper", s.material.paper},
-                               {"grain", s.material.grain}}},
+                  {"material", QJsonObject{{"ink", s.material.ink},
+                                           {"paper", s.material.paper},
+                                           {"grain", s.material.grain}}},
                   {"dust", s.dust},
                   {"blur_sigma_px", s.blurSigma},
                   {"supersampling", s.supersampling},
@@ -145,7 +149,8 @@ QJsonObject truthJson(const Truth& t) {
     }
     QJsonArray dust;
     for (const Speck& s : t.dust)
-        dust.append(QJsonObject{{"x", s.x}, {"y", s.y}, {"radius", s.radius}, {"opacity", s.opacity}});
+        dust.append(
+            QJsonObject{{"x", s.x}, {"y", s.y}, {"radius", s.radius}, {"opacity", s.opacity}});
     o["dust"] = dust;
     return o;
 }
@@ -154,14 +159,20 @@ QJsonObject truthJson(const Truth& t) {
 
 PageValues pageValues(int page) {
     switch (page) {
-    case 0: return {"lams", 0, 280, 0, 280, 0};
-    case 1: return {"plate", 1, 300, -20, 300, -20};
-    case 2: return {"structure", 2, 280, 0, 280, 0};
+    case 0:
+        return {"lams", 0, 280, 0, 280, 0};
+    case 1:
+        return {"plate", 1, 300, -20, 300, -20};
+    case 2:
+        return {"structure", 2, 280, 0, 280, 0};
     // The capture writes the LAMS pair into film containers and the film pair with atype 3 into
     // calibration containers; generated files carry the same values.
-    case 3: return {"film", 3, 280, 0, 300, -20};
-    case 4: return {"calibration", 3, 300, -20, 255, 0};
-    default: return {"none", ATYPE_NONE, 255, 0, 255, 0};
+    case 3:
+        return {"film", 3, 280, 0, 300, -20};
+    case 4:
+        return {"calibration", 3, 300, -20, 255, 0};
+    default:
+        return {"none", ATYPE_NONE, 255, 0, 255, 0};
     }
 }
 
@@ -188,7 +199,8 @@ SynthImage makeImage(const Scene& scene, const Camera& camera, const Exposure& e
         const int last = std::clamp(exposure.last, first, ShutterCount - 1);
         img.exposure.first = first;
         img.exposure.last = last;
-        img.raw = combineSeries(r.series(first, last, exposure.gain, exposure.motionX, exposure.motionY), first);
+        img.raw = combineSeries(
+            r.series(first, last, exposure.gain, exposure.motionX, exposure.motionY), first);
         if (zero)
             img.zero.assign(*zero);
         else
@@ -234,12 +246,9 @@ QJsonObject exposureJson(const Exposure& e) {
 }
 
 QJsonObject cameraJson(const Camera& c) {
-    return {{"illumination", c.illumination},
-            {"black_level", c.blackLevel},
-            {"read_noise", c.readNoise},
-            {"shot_noise", c.shotNoise},
-            {"vignetting", c.vignetting},
-            {"sensor_dust", c.sensorDust},
+    return {{"illumination", c.illumination}, {"black_level", c.blackLevel},
+            {"read_noise", c.readNoise},      {"shot_noise", c.shotNoise},
+            {"vignetting", c.vignetting},     {"sensor_dust", c.sensorDust},
             {"seed", QString::number(c.seed)}};
 }
 } // namespace
@@ -249,9 +258,11 @@ bool sameParameters(const std::filesystem::path& jsonFile, const Scene& scene, c
     std::vector<uint8_t> bytes;
     if (!readFileBytes(jsonFile, bytes).ok) return false;
     const QJsonObject o =
-        QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())))
+        QJsonDocument::fromJson(
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())))
             .object();
-    return o["renderer_version"].toInt() == RendererVersion && o["scene"].toObject() == sceneJson(scene) &&
+    return o["renderer_version"].toInt() == RendererVersion &&
+           o["scene"].toObject() == sceneJson(scene) &&
            o["camera"].toObject() == cameraJson(camera) &&
            o["exposure"].toObject() == exposureJson(exposure) &&
            o["image"].toObject()["page"].toString() == pageValues(page).name;
@@ -310,7 +321,8 @@ IoResult writeNbr(const SynthImage& img, const std::filesystem::path& fn,
 
 IoResult writePng(const SynthImage& img, const std::filesystem::path& fn) {
     const PageValues pv = pageValues(img.page);
-    return withJson(img, fn, "PNG", SaveBmpAsPNG(displayPlane(img.corrected, pv.displayM, pv.displayC), fn));
+    return withJson(img, fn, "PNG",
+                    SaveBmpAsPNG(displayPlane(img.corrected, pv.displayM, pv.displayC), fn));
 }
 
 IoResult writeImage(const SynthImage& img, const std::filesystem::path& fn) {

@@ -41,7 +41,7 @@ bool parsePage(const std::string& s, int& page);
 
 // How the working values of an image are made.
 struct Exposure {
-    bool series = true;      // simulate the exposure series and its zero image
+    bool series = true;       // simulate the exposure series and its zero image
     int first = 1, last = 18; // shutter index range of the series
     int gain = 80;
     double motionX = 0, motionY = 0; // shift per frame of the series, pixels
@@ -64,8 +64,8 @@ struct SynthImage {
 // Renders the image: the exposure series and zero image, combined and corrected, or the ideal
 // corrected plane. A zero image rendered before with the same camera and exposure may be
 // passed to save rendering it again.
-SynthImage makeImage(const Scene& scene, const Camera& camera, const Exposure& exposure,
-                     int page, const Plane* zero = nullptr);
+SynthImage makeImage(const Scene& scene, const Camera& camera, const Exposure& exposure, int page,
+                     const Plane* zero = nullptr);
 
 // Whether the truth file fn was written for these parameters by this version of the generator.
 bool sameParameters(const std::filesystem::path& jsonFile, const Scene& scene, const Camera& camera,

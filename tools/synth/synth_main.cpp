@@ -26,13 +26,15 @@ const char* Usage =
     "screen:   --ruling LCM  --angle DEG  --area PCT  --shape round|square|elliptical\n"
     "          --aspect F  --elements auto|dots|holes  --missing N  --extra N\n"
     "lines:    --period-um UM  --width-um UM  --angle DEG  --offset-um UM\n"
-    "cells:    --period-um UM  --opening-um UM  --angle DEG  --shape round|square  --dark-openings\n"
+    "cells:    --period-um UM  --opening-um UM  --angle DEG  --shape round|square  "
+    "--dark-openings\n"
     "stripes:  --stripe-width-um UM  --stripe-period-um UM  --stripe-opening-um UM (cells options\n"
     "          set the surface)\n"
     "camera:   --illumination GREY  --read-noise GREY  --shot-noise F  --vignetting F\n"
     "          --sensor-dust N  --camera-seed N\n"
     "exposure: --page lams|plate|structure|film|calibration|none  --first I  --last I  --gain G\n"
-    "          --motion DX,DY  --ideal NOISE_PCT (no exposure series; noise in % of the substrate)\n";
+    "          --motion DX,DY  --ideal NOISE_PCT (no exposure series; noise in % of the "
+    "substrate)\n";
 
 bool toDouble(const std::string& s, double& v) {
     const char* end = s.data() + s.size();
@@ -94,10 +96,14 @@ int render(int argc, char** argv) {
         {"--kind", [&](const std::string& v) { return parseKind(v, scene.kind); }},
         {"--material",
          [&](const std::string& v) {
-             if (v == "lams") scene.material = lamsMaterial();
-             else if (v == "plate") scene.material = plateMaterial();
-             else if (v == "film") scene.material = filmMaterial();
-             else return false;
+             if (v == "lams")
+                 scene.material = lamsMaterial();
+             else if (v == "plate")
+                 scene.material = plateMaterial();
+             else if (v == "film")
+                 scene.material = filmMaterial();
+             else
+                 return false;
              return true;
          }},
         {"--ppi", num(scene.PixelperInch)},
@@ -112,10 +118,14 @@ int render(int argc, char** argv) {
         {"--aspect", num(scene.screen.aspect)},
         {"--elements",
          [&](const std::string& v) {
-             if (v == "auto") scene.screen.elements = Elements::Auto;
-             else if (v == "dots") scene.screen.elements = Elements::Dots;
-             else if (v == "holes") scene.screen.elements = Elements::Holes;
-             else return false;
+             if (v == "auto")
+                 scene.screen.elements = Elements::Auto;
+             else if (v == "dots")
+                 scene.screen.elements = Elements::Dots;
+             else if (v == "holes")
+                 scene.screen.elements = Elements::Holes;
+             else
+                 return false;
              return true;
          }},
         {"--missing", whole(scene.screen.missingDots)},
@@ -169,7 +179,8 @@ int render(int argc, char** argv) {
         scene.screen.angleDeg = scene.lines.angleDeg = angle;
         scene.cells.angleDeg = scene.multibeam.surface.angleDeg = angle;
     }
-    if (havePeriod) scene.lines.periodUm = scene.cells.periodUm = scene.multibeam.surface.periodUm = period;
+    if (havePeriod)
+        scene.lines.periodUm = scene.cells.periodUm = scene.multibeam.surface.periodUm = period;
     if (!(scene.PixelperInch > 0)) return fail("--ppi must be positive");
     if (exp.first > 18 || exp.last > 18 || exp.first > exp.last)
         return fail("shutter indexes must satisfy 0 <= first <= last <= 18");

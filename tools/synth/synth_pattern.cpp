@@ -129,10 +129,10 @@ double Lattice::elementDistance(double x, double y) const {
     } else {
         for (int di = -1; di <= 1; ++di)
             for (int dj = -1; dj <= 1; ++dj)
-                if (!isMissing(i + di, j + dj))
-                    d = std::min(d, local(du - di * p_, dv - dj * p_));
+                if (!isMissing(i + di, j + dj)) d = std::min(d, local(du - di * p_, dv - dj * p_));
     }
-    for (const auto& e : extra_) d = std::min(d, local((u - e.first) * p_, (v - e.second) * p_));
+    for (const auto& e : extra_)
+        d = std::min(d, local((u - e.first) * p_, (v - e.second) * p_));
     return d;
 }
 
@@ -255,7 +255,8 @@ void Pattern::buildScreen() {
     truth_.elementAreaUm2 = lattice_.elementArea() * um * um;
     truth_.elementDiameterUm = 2 * std::sqrt(lattice_.elementArea() / Pi) * um;
     truth_.elementSizeUm = 2 * lattice_.size() * um;
-    if (s.shape == DotShape::Elliptical) truth_.elementMinorUm = truth_.elementSizeUm * lattice_.aspect();
+    if (s.shape == DotShape::Elliptical)
+        truth_.elementMinorUm = truth_.elementSizeUm * lattice_.aspect();
     truth_.elementsTouch = lattice_.touches();
     pickMissingAndExtra(lattice_);
 }
@@ -326,7 +327,8 @@ void Pattern::buildMultibeam() {
     const double inside = openingShare(c, p, pixelsFromUm(m.stripeOpeningUm, ppi));
     elementsDark_ = !c.openingsLight;
     lattice_ = Lattice(p, c.angleDeg, c.shape, outside, 1, 0.5 * SynthWidth, 0.5 * SynthHeight);
-    stripeLattice_ = Lattice(p, c.angleDeg, c.shape, inside, 1, 0.5 * SynthWidth, 0.5 * SynthHeight);
+    stripeLattice_ =
+        Lattice(p, c.angleDeg, c.shape, inside, 1, 0.5 * SynthWidth, 0.5 * SynthHeight);
     stripeX0_ = 0.5 * SynthWidth + pixelsFromUm(m.stripeOffsetUm, ppi);
     stripePeriod_ = std::max(pixelsFromUm(m.stripePeriodUm, ppi), 1.0);
     stripeHalf_ = 0.5 * std::min(pixelsFromUm(m.stripeWidthUm, ppi), stripePeriod_);
@@ -417,25 +419,36 @@ double Pattern::grain(double x, double y) const {
 
 // --- names and truth -------------------------------------------------------------------------
 
-Truth describe(const Scene& scene) { return Pattern(scene).truth(); }
+Truth describe(const Scene& scene) {
+    return Pattern(scene).truth();
+}
 
 const char* kindName(PatternKind k) {
     switch (k) {
-    case PatternKind::Blank: return "blank";
-    case PatternKind::Screen: return "screen";
-    case PatternKind::Lines: return "lines";
-    case PatternKind::SingleLine: return "line";
-    case PatternKind::MicroCells: return "cells";
-    case PatternKind::Multibeam: return "multibeam";
+    case PatternKind::Blank:
+        return "blank";
+    case PatternKind::Screen:
+        return "screen";
+    case PatternKind::Lines:
+        return "lines";
+    case PatternKind::SingleLine:
+        return "line";
+    case PatternKind::MicroCells:
+        return "cells";
+    case PatternKind::Multibeam:
+        return "multibeam";
     }
     return "?";
 }
 
 const char* shapeName(DotShape s) {
     switch (s) {
-    case DotShape::Round: return "round";
-    case DotShape::Square: return "square";
-    case DotShape::Elliptical: return "elliptical";
+    case DotShape::Round:
+        return "round";
+    case DotShape::Square:
+        return "square";
+    case DotShape::Elliptical:
+        return "elliptical";
     }
     return "?";
 }
@@ -471,8 +484,14 @@ Scene calibrationTarget(double rulingLcm, double dotArea) {
     return s;
 }
 
-Material lamsMaterial() { return {0.92, 0.07, 0.02}; }
-Material plateMaterial() { return {0.38, 0.88, 0.05}; }
-Material filmMaterial() { return {0.05, 0.97, 0.0}; }
+Material lamsMaterial() {
+    return {0.92, 0.07, 0.02};
+}
+Material plateMaterial() {
+    return {0.38, 0.88, 0.05};
+}
+Material filmMaterial() {
+    return {0.05, 0.97, 0.0};
+}
 
 } // namespace taviron::synth

@@ -26,7 +26,8 @@ inline uint64_t streamSeed(uint64_t seed, uint64_t tag, uint64_t index = 0) {
 
 // Hash of a lattice point to a number in [-1, 1): the value noise of the substrate texture.
 inline double latticeHash(int64_t ix, int64_t iy, uint64_t seed) {
-    uint64_t s = seed ^ (uint64_t(ix) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(iy) * 0xC2B2AE3D27D4EB4Full);
+    uint64_t s =
+        seed ^ (uint64_t(ix) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(iy) * 0xC2B2AE3D27D4EB4Full);
     const uint64_t h = splitMix64(s);
     return double(h >> 11) * (2.0 / 9007199254740992.0) - 1.0;
 }
@@ -35,7 +36,8 @@ inline double latticeHash(int64_t ix, int64_t iy, uint64_t seed) {
 class Rng {
 public:
     explicit Rng(uint64_t seed) {
-        for (auto& w : s_) w = splitMix64(seed);
+        for (auto& w : s_)
+            w = splitMix64(seed);
     }
 
     uint64_t next() {
@@ -63,7 +65,8 @@ public:
             return spare_;
         }
         double u1 = uniform();
-        while (u1 <= 0.0) u1 = uniform();
+        while (u1 <= 0.0)
+            u1 = uniform();
         const double u2 = uniform();
         const double r = std::sqrt(-2.0 * std::log(u1));
         const double a = 6.283185307179586 * u2;

@@ -20,7 +20,9 @@ uint32_t clampWorking(double v) {
     return uint32_t(std::nearbyint(v));
 }
 
-void setGreyRow(uint8_t* row, int x, uint8_t g) { row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = g; }
+void setGreyRow(uint8_t* row, int x, uint8_t g) {
+    row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = g;
+}
 
 } // namespace
 
@@ -36,7 +38,8 @@ double exposureValue(const Camera& cam, double reflectance, double light, int sh
 Field renderCoverage(const Pattern& pattern, double dx, double dy) {
     Field f;
     for (int y = 0; y < f.height; ++y)
-        for (int x = 0; x < f.width; ++x) f.at(x, y) = float(pattern.coverage(x, y, dx, dy));
+        for (int x = 0; x < f.width; ++x)
+            f.at(x, y) = float(pattern.coverage(x, y, dx, dy));
     return f;
 }
 
@@ -45,8 +48,10 @@ void gaussianBlur(Field& f, double sigma) {
     const int r = std::max(1, int(std::ceil(3 * sigma)));
     std::vector<double> k(static_cast<size_t>(2 * r + 1));
     double sum = 0;
-    for (int i = -r; i <= r; ++i) sum += k[size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
-    for (auto& w : k) w /= sum;
+    for (int i = -r; i <= r; ++i)
+        sum += k[size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
+    for (auto& w : k)
+        w /= sum;
     const int W = f.width, H = f.height;
     std::vector<float> tmp(f.v.size());
     // Rows.
@@ -55,7 +60,8 @@ void gaussianBlur(Field& f, double sigma) {
         float* dst = &tmp[size_t(y) * W];
         for (int x = 0; x < W; ++x) {
             double s = 0;
-            for (int i = -r; i <= r; ++i) s += k[size_t(i + r)] * src[std::clamp(x + i, 0, W - 1)];
+            for (int i = -r; i <= r; ++i)
+                s += k[size_t(i + r)] * src[std::clamp(x + i, 0, W - 1)];
             dst[x] = float(s);
         }
     }
@@ -66,10 +72,12 @@ void gaussianBlur(Field& f, double sigma) {
         for (int i = -r; i <= r; ++i) {
             const float* src = &tmp[size_t(std::clamp(y + i, 0, H - 1)) * W];
             const double w = k[size_t(i + r)];
-            for (int x = 0; x < W; ++x) acc[size_t(x)] += w * src[x];
+            for (int x = 0; x < W; ++x)
+                acc[size_t(x)] += w * src[x];
         }
         float* dst = &f.v[size_t(y) * W];
-        for (int x = 0; x < W; ++x) dst[x] = float(acc[size_t(x)]);
+        for (int x = 0; x < W; ++x)
+            dst[x] = float(acc[size_t(x)]);
     }
 }
 
@@ -87,8 +95,10 @@ Field shade(const Pattern& pattern, Field f, double dx, double dy) {
     // Dust on the sample moves with it; its edge is soft over about two pixels.
     for (const Speck& s : pattern.truth().dust) {
         const double cx = s.x + dx, cy = s.y + dy, reach = s.radius + 1;
-        const int x0 = std::max(0, int(std::floor(cx - reach))), x1 = std::min(f.width - 1, int(std::ceil(cx + reach)));
-        const int y0 = std::max(0, int(std::floor(cy - reach))), y1 = std::min(f.height - 1, int(std::ceil(cy + reach)));
+        const int x0 = std::max(0, int(std::floor(cx - reach))),
+                  x1 = std::min(f.width - 1, int(std::ceil(cx + reach)));
+        const int y0 = std::max(0, int(std::floor(cy - reach))),
+                  y1 = std::min(f.height - 1, int(std::ceil(cy + reach)));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
@@ -136,7 +146,8 @@ FrameRenderer::FrameRenderer(const Scene& scene, const Camera& camera)
     // Shares over the window, measured on the coverage itself (before blur and dust).
     Field cov = renderCoverage(pattern_);
     double sum = 0;
-    for (float c : cov.v) sum += c;
+    for (float c : cov.v)
+        sum += c;
     const double dark = 100 * sum / double(cov.v.size());
     truth_.windowDarkShare = dark;
     truth_.windowDotArea = truth_.inkDark ? dark : 100 - dark;
@@ -168,7 +179,8 @@ Plane FrameRenderer::expose(const Field* refl, int shutter, int gain, uint64_t s
             const double signal = base * light_.at(x, y) * (refl ? refl->at(x, y) : 1.0f);
             double v = signal + camera_.blackLevel;
             if (read > 0) v += read * rng.fastNormal();
-            if (camera_.shotNoise > 0) v += camera_.shotNoise * std::sqrt(std::max(signal, 0.0)) * rng.fastNormal();
+            if (camera_.shotNoise > 0)
+                v += camera_.shotNoise * std::sqrt(std::max(signal, 0.0)) * rng.fastNormal();
             setGreyRow(row, x, uint8_t(std::clamp(std::nearbyint(v), 0.0, 255.0)));
         }
     }
@@ -195,7 +207,8 @@ std::vector<Plane> FrameRenderer::series(int first, int last, int gain, double m
 
 std::vector<Plane> FrameRenderer::zeroSeries(int first, int last, int gain) {
     std::vector<Plane> out;
-    for (int s = first; s <= last; ++s) out.push_back(zeroFrame(s, gain, uint64_t(s - first)));
+    for (int s = first; s <= last; ++s)
+        out.push_back(zeroFrame(s, gain, uint64_t(s - first)));
     return out;
 }
 
@@ -220,8 +233,12 @@ Plane combineSeries(const std::vector<Plane>& frames, int first, uint32_t* avg, 
     return out;
 }
 
-uint32_t rawMax(const Plane& raw) { return raw.value(0, 0); }
-uint32_t rawMin(const Plane& raw) { return raw.value(1, 0); }
+uint32_t rawMax(const Plane& raw) {
+    return raw.value(0, 0);
+}
+uint32_t rawMin(const Plane& raw) {
+    return raw.value(1, 0);
+}
 
 Plane zeroCorrect(const Plane& raw, const Plane& zero) {
     Plane out(raw.width(), raw.height());

@@ -95,8 +95,8 @@ private:
 
 // One raw frame of the simulated camera for a scene, a shutter index, a gain and a shift of the
 // sample (motion), rendered from scratch; frameIndex chooses the noise.
-Plane renderRawFrame(const Scene& scene, const Camera& camera, int shutter, int gain,
-                     double dx = 0, double dy = 0, uint64_t frameIndex = 0);
+Plane renderRawFrame(const Scene& scene, const Camera& camera, int shutter, int gain, double dx = 0,
+                     double dy = 0, uint64_t frameIndex = 0);
 
 // The capture's combination of a series whose first frame was taken at shutter index first
 // (KombinierenBR): the exposure-normalised mean of the frames as raw working values, with the

@@ -38,12 +38,18 @@ Camera sampleCamera() {
 
 std::vector<SampleSpec> sampleSet() {
     std::vector<SampleSpec> out;
-    out.push_back({"LAMS_60Lcm_20pct", {"TVN", "NBR"},
-                   screen(lamsMaterial(), 60, 45, 20, DotShape::Round, 1.2, 101), 0});
-    out.push_back({"Plate_54Lcm_40pct", {"TVN"},
-                   screen(plateMaterial(), 54, 15, 40, DotShape::Round, 2.0, 102), 1});
-    out.push_back({"Film_70Lcm_50pct", {"TVN", "PNG"},
-                   screen(filmMaterial(), 70, 75, 50, DotShape::Elliptical, 1.0, 103), 3});
+    out.push_back({"LAMS_60Lcm_20pct",
+                   {"TVN", "NBR"},
+                   screen(lamsMaterial(), 60, 45, 20, DotShape::Round, 1.2, 101),
+                   0});
+    out.push_back({"Plate_54Lcm_40pct",
+                   {"TVN"},
+                   screen(plateMaterial(), 54, 15, 40, DotShape::Round, 2.0, 102),
+                   1});
+    out.push_back({"Film_70Lcm_50pct",
+                   {"TVN", "PNG"},
+                   screen(filmMaterial(), 70, 75, 50, DotShape::Elliptical, 1.0, 103),
+                   3});
 
     Scene lines;
     lines.kind = PatternKind::Lines;
@@ -102,7 +108,8 @@ IoResult writeSampleSet(const std::filesystem::path& dir, std::string& log, bool
     for (size_t i = 0; i < set.size(); ++i)
         if (force || !upToDate(set[i])) {
             todo.push_back(i);
-            for (const std::string& f : set[i].formats) needZero |= f == "NBR";
+            for (const std::string& f : set[i].formats)
+                needZero |= f == "NBR";
         }
     if (todo.empty() && !needZero) {
         log += "sample images are up to date\n";

@@ -18,10 +18,16 @@ constexpr double DefaultPixelperInch = 43000.0;
 constexpr int SynthWidth = 1280;
 constexpr int SynthHeight = 1024;
 
-inline double umPerPixel(double ppi) { return 25400.0 / ppi; }
-inline double pixelsFromUm(double um, double ppi) { return um * ppi / 25400.0; }
+inline double umPerPixel(double ppi) {
+    return 25400.0 / ppi;
+}
+inline double pixelsFromUm(double um, double ppi) {
+    return um * ppi / 25400.0;
+}
 // Period in pixels of a screen of the given ruling in lines per cm.
-inline double periodFromRuling(double rulingLcm, double ppi) { return ppi / (2.54 * rulingLcm); }
+inline double periodFromRuling(double rulingLcm, double ppi) {
+    return ppi / (2.54 * rulingLcm);
+}
 
 enum class PatternKind { Blank, Screen, Lines, SingleLine, MicroCells, Multibeam };
 enum class DotShape { Round, Square, Elliptical };
@@ -119,14 +125,14 @@ struct Truth {
     // Screens and cell lattices.
     double rulingLcm = 0, rulingLpi = 0, periodPx = 0, periodUm = 0, angleDeg = 0;
     std::string shape;
-    std::string elements;            // "dots" or "holes"
-    bool elementsDark = true;        // the drawn elements are dark on light
-    double elementAreaPx = 0;        // area of one element inside its cell
+    std::string elements;     // "dots" or "holes"
+    bool elementsDark = true; // the drawn elements are dark on light
+    double elementAreaPx = 0; // area of one element inside its cell
     double elementAreaUm2 = 0;
-    double elementDiameterUm = 0;    // diameter of the circle of the element's area
-    double elementSizeUm = 0;        // round: diameter; square: side; elliptical: major axis
-    double elementMinorUm = 0;       // elliptical: minor axis
-    bool elementsTouch = false;      // neighbouring elements overlap or touch
+    double elementDiameterUm = 0; // diameter of the circle of the element's area
+    double elementSizeUm = 0;     // round: diameter; square: side; elliptical: major axis
+    double elementMinorUm = 0;    // elliptical: minor axis
+    bool elementsTouch = false;   // neighbouring elements overlap or touch
     std::vector<std::pair<double, double>> missing; // centres (pixels) of left-out elements
     std::vector<std::pair<double, double>> extra;   // centres (pixels) of added elements
 
