@@ -3,11 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 
+#include "app/max_freq.h"
 #include "imaging/fft.h"
+#include "imaging/threshold.h"
 
 #ifdef TAVIRON_HAVE_FFTW
 #include <fftw3.h>
@@ -87,5 +91,28 @@ void BM_MaxAmp1024(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(MaxAmp(ws, N, ws.iComp, f1, f2, f3, dx, dy, maxb));
 }
 BENCHMARK(BM_MaxAmp1024)->Unit(benchmark::kMillisecond);
+
+// The frequency measurement of the main window on a screen of 20-pixel period at 15 degrees,
+// binarised against a flat threshold: transform and search, then with the ring picture.
+void maxFreq(benchmark::State& state, bool show) {
+    auto wb = std::make_unique<Workbench>();
+    auto th = std::make_unique<ThresholdContext>();
+    const double c = std::cos(0.2618), s = std::sin(0.2618);
+    for (int y = 0; y < ImHeight; ++y)
+        for (int x = 0; x < ImWidth; ++x) {
+            const double u = x * c + y * s, v = -x * s + y * c;
+            const double g = 128 + 60 * std::cos(2 * 3.14159265 * u / 20) + 60 * std::cos(2 * 3.14159265 * v / 20);
+            wb->dbmp.setGrey(x, y, uint8_t(std::clamp(g, 0.0, 255.0)));
+        }
+    FillLocalTh(*th, 128);
+    double dx, dy;
+    Plane comp;
+    for (auto _ : state) benchmark::DoNotOptimize(GetMaxFreq(*wb, *th, dx, dy, show, &comp));
+    state.counters["maxf"] = wb->maxf;
+}
+void BM_GetMaxFreq(benchmark::State& state) { maxFreq(state, false); }
+void BM_GetMaxFreqShow(benchmark::State& state) { maxFreq(state, true); }
+BENCHMARK(BM_GetMaxFreq)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetMaxFreqShow)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,6 +15,9 @@
 #include "app/result_labels.h"
 #include "app/units.h"
 
+// --- focus measure, sharpness reference and dominant frequencies
+#include "imaging/fft.h"
+
 namespace taviron {
 
 // Index of the measuring page; also the index into BRConv.
@@ -57,6 +60,20 @@ struct Workbench {
 
     // --- program-wide values set from the configuration (edge weights, capture table, ...)
     ProgramValues values;
+
+    // --- focus measure and sharpness reference (live view, Save/Clear Sharpness)
+    double ActSharp = 0; // focus measure of the last live frame
+    double Maxsharp = 0; // largest ActSharp since the last reset
+    double SharpRef = 0; // stored reference of the active page; 0 = none
+
+    // --- dominant frequencies of the grey plane (GetMaxFreq) and the FFT work planes, which
+    // are allocated on first use and then reused
+    double maxa = 0;  // amplitude of the strongest coefficient
+    double maxf = 0;  // radius of the dominant frequency, refined
+    double maxf2 = 0; // radius of the secondary frequency
+    double maxf3 = 0; // radius of the third frequency
+    double maxb = 0;  // ring amplitude at the secondary frequency
+    FftWorkspace fft;
 };
 
 } // namespace taviron

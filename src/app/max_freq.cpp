@@ -1,0 +1,96 @@
+#include "app/max_freq.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imaging/fft.h"
+#include "imaging/filters.h"
+#include "imaging/grey_planes.h"
+
+namespace taviron {
+
+namespace {
+
+// Steps 1 and 2: the central square binarised with the local threshold of the same position.
+Plane binarisedCentre(const Plane& dbmp, const TIntImage& ThImage) {
+    Plane sq(MaxFreqSide, MaxFreqSide);
+    const int rows = std::min({MaxFreqSide, dbmp.height(), TIntImage::Rows});
+    const int cols = std::clamp(std::min(dbmp.width(), TIntImage::Cols) - MaxFreqLeft, 0, MaxFreqSide);
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* src = dbmp.row(y);
+        const uint16_t* th = ThImage.rowPtr(y);
+        for (int x = 0; x < cols; ++x) {
+            const int sx = x + MaxFreqLeft;
+            sq.setGrey(x, y, src[3 * sx] >= th[sx] ? 255 : 0);
+        }
+    }
+    return sq;
+}
+
+inline int signedFreq(int i, int n) { return ((i + n / 2) % n) - n / 2; }
+
+// Step 6: the three spectra keep (or stress) their own ring and damp the rest.
+void separateRings(FftWorkspace& ws, bool lams, double maxf, double maxf2, double maxf3) {
+    const int n = MaxFreqSide;
+    ws.iComp2.copyFrom(ws.iComp);
+    ws.iComp3.copyFrom(ws.iComp);
+    for (int k = 0; k < n; ++k) {
+        tcomplex* c1 = ws.iComp.row(k);
+        tcomplex* c2 = ws.iComp2.row(k);
+        tcomplex* c3 = ws.iComp3.row(k);
+        const int fk = signedFreq(k, n);
+        for (int j = 0; j < n; ++j) {
+            if (k <= 1 && j <= 1) continue;
+            const int fj = signedFreq(j, n);
+            const double r = std::sqrt(double(fk * fk + fj * fj));
+            const bool on1 = std::abs(maxf - r) <= 1;
+            const bool on2 = std::abs(maxf2 - r) <= 1;
+            const bool on3 = std::abs(maxf3 - r) <= 1;
+            if (lams) {
+                if (!on1) c1[j] = tcomplex{};
+                if (!on2) c2[j] = tcomplex{};
+                if (!on3) c3[j] = tcomplex{};
+            } else {
+                if (!on1) c1[j] = tcomplex{c1[j].r / 10, c1[j].i / 10};
+                if (!on2) c2[j] = tcomplex{c1[j].r / 10, c1[j].i / 10};
+                c3[j] = on3 ? tcomplex{c1[j].r * 10, c1[j].i * 10}
+                            : tcomplex{c1[j].r / 10, c1[j].i / 10};
+            }
+        }
+    }
+}
+
+} // namespace
+
+int GetMaxFreq(Workbench& wb, const ThresholdContext& th, double& dx, double& dy, bool Show,
+               Plane* composite) {
+    FftWorkspace& ws = wb.fft;
+    const int n = MaxFreqSide;
+    // 1., 2.
+    Plane sq = binarisedCentre(wb.dbmp, th.ThImage);
+    // 3.
+    SetImageToComplex(sq, ws.iComp, n, 0, n);
+    FFT2D(ws.iComp, n, n, 1, ws.plans);
+    // 4.
+    wb.maxa = MaxAmp(ws, n, ws.iComp, wb.maxf, wb.maxf2, wb.maxf3, dx, dy, wb.maxb);
+    // 5.
+    if (!Show) return 0;
+    // 6.
+    separateRings(ws, wb.page == PG_LAMS, wb.maxf, wb.maxf2, wb.maxf3);
+    // 7.
+    FFT2D(ws.iComp, n, n, -1, ws.plans);
+    FFT2D(ws.iComp2, n, n, -1, ws.plans);
+    FFT2D(ws.iComp3, n, n, -1, ws.plans);
+    SetComplexToImage(sq, ws.iComp, n, 1, n);
+    SetComplexToImage(sq, ws.iComp2, n, 0, n);
+    SetComplexToImage(sq, wb.maxf3 < 1 ? ws.iComp2 : ws.iComp3, n, 2, n);
+    // 8.
+    Plane grey(sq.width(), sq.height());
+    Img2Gray(sq, grey);
+    wb.rbmp = std::move(grey);
+    const int rc = ImgDiffTH(wb.rbmp, wb.dbmp, 0);
+    if (composite) *composite = std::move(sq);
+    return rc;
+}
+
+} // namespace taviron
