@@ -165,7 +165,11 @@ template <int B>
 
 // The two passes are built for the baseline and for AVX2 with FMA; the loader picks the one the
 // processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define TAVIRON_FFT_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define TAVIRON_FFT_CLONES
+#endif
 
 // Transforms the ny columns 0..ny-1 of the first nx rows (lines along the first index), a block
 // of ColumnLanes adjacent columns at a time. The rows of a block lie a whole plane row apart, so

@@ -243,7 +243,7 @@ double SharpnessSobelImg(const Plane& FromBit, Plane& NewBit, const TRect& aRect
     TrimImgSize(FromBit, r);
     z = std::clamp(z, 0, 2);
     NewBit.assign(FromBit);
-    uint64_t B = 0, nb = 0, ebr = 0;
+    uint64_t B = 0, nb = 0;
     ct = 0;
     brf = 0;
     double result = 0;
@@ -264,10 +264,6 @@ double SharpnessSobelImg(const Plane& FromBit, Plane& NewBit, const TRect& aRect
             const int k = std::clamp(Sobel(rm, r0, rp, 3 * x + z).edge(), 0, 255);
             ++hist[k];
             if (k > 0 && hist[k] > MaxHist) MaxHist = hist[k];
-            if (k > 10) {
-                ebr += k;
-                ++ct;
-            }
             if (k > 0) run.add(cells, x, y, uint8_t(k));
             NewBit.setGrey(x, y, uint8_t(k));
         }
