@@ -90,9 +90,10 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     while (HomeDir.size() > 1 && (HomeDir.endsWith(QLatin1Char('/')) || HomeDir.endsWith(QLatin1Char('\\'))))
         HomeDir.chop(1);
     wb.page = PG_LAMS;
+    actx = std::make_unique<AnalysisContext>();
     LoadZeroImage(HomeDir.toStdString(), PG_NONE, wb.bgimg);
     cf = Profile(mainConfigFile(HomeDir));
-    LoadCal(cf, wb.units, pv);
+    LoadCal(cf, wb.units, wb.values);
 
     auto* central = new QWidget(this);
     auto* v = new QVBoxLayout(central);
@@ -484,7 +485,7 @@ void TFrmMain::Connect1Click() {
             QString err;
             if (selectDeviceConfig(HomeDir, *chosen, path, &err)) {
                 cf = Profile(path);
-                LoadCal(cf, wb.units, pv);
+                LoadCal(cf, wb.units, wb.values);
             } else {
                 message("TAVIRON", err.toStdString());
             }
@@ -512,7 +513,7 @@ void TFrmMain::DoFirstActivate() {
         }
     }
     SetLanguage();
-    applyConfig(cfg, wb.units, pv);
+    applyConfig(cfg, wb.units, wb.values);
     applyUnitLabels(wb.units, wb.labels);
     ShowLabels();
     GScreen = 0;

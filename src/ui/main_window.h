@@ -12,10 +12,12 @@
 #include <memory>
 #include <optional>
 
+#include "analysis/analysis_context.h"
 #include "app/config.h"
 #include "app/language.h"
 #include "app/profile.h"
 #include "app/progress.h"
+#include "app/view_pipeline.h"
 #include "app/workbench.h"
 #include "ui/about_window.h"
 #include "ui/connect_window.h"
@@ -78,7 +80,7 @@ public:
     Language lang;
     Profile cf; // the active configuration file (cf_inifile)
     Config cfg; // its keys as last read
-    ProgramValues pv;
+    std::unique_ptr<AnalysisContext> actx; // label plane, dots and classes of the current image
     QString HomeDir;
     QString Sprache = QStringLiteral("English");
     QString SerialNo = QStringLiteral("0000");
@@ -141,6 +143,15 @@ public:
     void HelpClick();
     void AboutClick();
     void PlateTHBarChange();
+    // Plate page
+    void AnalyzePlateBtnClick();
+    void DotAnalyze2THClick();
+    void DotNXPixelClick();
+    void ManPlatebtnClick();
+    void FixScreenbtnClick();
+    void AlternativebtnClick();
+    // A click on a dot of the shown class (Ctrl adds, Shift removes, manual mode toggles).
+    void editDotAt(QPoint image, bool ctrl, bool shift);
 
     // --- widgets (named as in the manual; objectName is the same)
     QFrame* Menupanel = nullptr;
@@ -200,6 +211,10 @@ private:
     void writeConfigInt(const char* key, int value);
     bool leftButtonDown() const;
     void drawLogo();
+    void connectPlatePage();
+    // Runs a Plate procedure with the window's modes and shows its outcome.
+    template <typename F> void runPlate(F&& procedure);
+    DisplaySettings displaySettings() const;
 
     QPointer<TFrmConnect> FrmConnect;
     QPointer<TFFTForm> FFTForm;

@@ -112,6 +112,7 @@ void TFrmMain::connectHandlers() {
     connect(SaveSharpness1, &QAction::triggered, this, [this] { SaveSharpnessClick(); });
     connect(ClearSharpness1, &QAction::triggered, this, [this] { ClearSharpnessClick(); });
     connect(plate->PlateTHBar, &QSlider::valueChanged, this, [this] { PlateTHBarChange(); });
+    connectPlatePage();
 }
 
 int TFrmMain::activePage() const { return pageOfTab(Analyzepages->currentIndex()); }
@@ -301,7 +302,7 @@ void TFrmMain::AnalyseImageMouseLeave() {
 
 void TFrmMain::AnalyseImageMouseDown(QPoint p, Qt::MouseButton b, Qt::KeyboardModifiers m) {
     const bool ctrl = m & Qt::ControlModifier, shift = m & Qt::ShiftModifier;
-    const bool hasClass = false; // the dot classes join with the measuring procedures
+    const bool hasClass = actx && actx->ActAlternative != nullptr;
     switch (mouseDownAction(liveView, b == Qt::LeftButton, ctrl, shift, ManOn, hasClass)) {
     case MouseDownAction::Ignore: return;
     case MouseDownAction::ResetView:
@@ -318,6 +319,12 @@ void TFrmMain::AnalyseImageMouseDown(QPoint p, Qt::MouseButton b, Qt::KeyboardMo
         DrawMark(p.x(), p.y(), true);
         return;
     case MouseDownAction::EditDot:
+        if (isSet(OldMark)) DrawMark(OldMark.x(), OldMark.y(), true);
+        OldMark = noPoint();
+        editDotAt(viewToImage(p, ZoomOn), ctrl, shift);
+        StartPos = noPoint();
+        OldMark = noPoint();
+        return;
     case MouseDownAction::ClearRuler:
         if (isSet(OldMark)) DrawMark(OldMark.x(), OldMark.y(), true);
         StartPos = noPoint();

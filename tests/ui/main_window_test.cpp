@@ -14,6 +14,10 @@
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/page_lams.h"
+#include "ui/page_plate.h"
+#include "app/value_text.h"
+#include "app/result_labels.h"
+#include <QProgressBar>
 #include "ui_fixture.h"
 
 using namespace taviron;
@@ -245,6 +249,28 @@ TEST(Ui_View, subPageChoiceSurvivesActivation) {
     w->lams->MaskPageControl->setCurrentIndex(2);
     w->FormActivate();
     EXPECT_EQ(w->lams->MaskPageControl->currentIndex(), 2);
+}
+
+TEST(Ui_Plate, analysisFillsThePageAndTheResultLine) {
+    Window w;
+    ASSERT_TRUE(w->FirstActivation());
+    // Dark dots of radius 10 on a 30-pixel grid: 34.9 % dot area, 43000 / (30 × 2.54) L/cm.
+    ASSERT_TRUE(w->LoadImageFile(writeMaskTvn(w.home.path(), 30, 10.0, 1)));
+    ASSERT_EQ(w->Analyzepages->currentIndex(), TAB_PLATE);
+    w->Analyze1->trigger(); // F4 on the Plate page
+    EXPECT_EQ(w->wb.MESSTYPE, MT_PLATEDOT);
+    EXPECT_FALSE(w->plate->PDotAreaPanel->isHidden());
+    // Which share counts as the dot depends on the class chosen; either one is near 34.9 %.
+    const double area = GetVal(w->plate->PlateDotAreaRes->text().toStdString());
+    EXPECT_NEAR(std::min(area, 100 - area), 34.9, 8.0) << w->plate->PlateDotAreaRes->text().toStdString();
+    const double ruling = GetVal(w->plate->PlateLCMResult->text().toStdString());
+    EXPECT_NEAR(ruling, 43000 / (30 * 2.54), 15.0);
+    // The label shown is the label of the model, and the result line is built from them.
+    EXPECT_EQ(w->plate->PlateDotAreaRes->text().toStdString(), w->wb.labels.text("PlateDotAreaRes"));
+    const std::string line = GetMessString(w->wb);
+    EXPECT_EQ(line.substr(0, 1), "F");
+    EXPECT_NE(line.find(w->wb.labels.text("PlateDotAreaRes")), std::string::npos);
+    EXPECT_GT(w->MainProgress->value(), 0);
 }
 
 TEST(Ui_Program, missingEnglishLanguageEndsWithCodeOne) {

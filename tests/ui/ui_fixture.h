@@ -47,8 +47,9 @@ struct TempHome {
 };
 
 // A zero-corrected mask image: dark round dots on a 12-pixel grid on a bright ground, with a
-// valid container header (page LAMS, serial 1234, gain 255, offset 0, 43000 pixels per inch).
-inline QString writeMaskTvn(const QString& folder, int period = 12, double radius = 3.5) {
+// valid container header (page LAMS unless atype says otherwise, serial 1234, gain 255, offset 0, 43000 pixels per inch).
+inline QString writeMaskTvn(const QString& folder, int period = 12, double radius = 3.5,
+                            uint8_t atype = 0) {
     Plane p(ImWidth, ImHeight);
     for (int y = 0; y < ImHeight; ++y)
         for (int x = 0; x < ImWidth; ++x) {
@@ -58,8 +59,8 @@ inline QString writeMaskTvn(const QString& folder, int period = 12, double radiu
             p.setValue(x, y, dot ? 1500 : 9500);
         }
     setContentMarker(p, CM_CORRECTED);
-    SetTaviron(p, 1234, 0, 255, 0, 4300000, 60000, 1000);
-    const QString fn = folder + QStringLiteral("/mask.TVN");
+    SetTaviron(p, 1234, atype, 255, 0, 4300000, 60000, 1000);
+    const QString fn = folder + (atype == 0 ? QStringLiteral("/mask.TVN") : QStringLiteral("/plate.TVN"));
     SaveBmpAsPNG(p, fn.toStdString());
     return fn;
 }

@@ -1,0 +1,150 @@
+// The Plate page of the main window: gathers the page's inputs and modes, runs the plate
+// procedures and shows their outcome.
+
+#include <QInputDialog>
+#include <QPainter>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "app/plate_measure.h"
+#include "app/value_text.h"
+#include "app/view_model.h"
+#include "ui/main_window.h"
+#include "ui/page_camera.h"
+#include "ui/page_lams.h"
+#include "ui/page_plate.h"
+#include "ui/page_structure.h"
+
+namespace taviron {
+
+namespace {
+PlateInputs plateInputs(const PlatePage& p) {
+    PlateInputs in;
+    in.PlateDotTol = p.PlateDotTol->text().toStdString();
+    in.PlateDensEdit = p.PlateDensEdit->text().toStdString();
+    in.ZOLKStructureFlag = p.ZOLKStructureFlag->isChecked();
+    return in;
+}
+} // namespace
+
+DisplaySettings TFrmMain::displaySettings() const {
+    DisplaySettings s;
+    s.brPos = DisplayBrBar->value();
+    s.gammaPos = DisplayGammaBar->value();
+    s.sharp = SharpSpinEdit->value();
+    s.structGamma = clampStructGamma(GetVal(structure->GammaEdit->text().toStdString()));
+    return s;
+}
+
+template <typename F> void TFrmMain::runPlate(F&& procedure) {
+    PlateModes modes;
+    modes.ImgCaptured = ImgCaptured;
+    modes.ManOn = ManOn;
+    modes.LineOn = LineOn;
+    modes.GScreen = GScreen;
+    modes.maxf = wb.maxf;
+    const DisplaySettings ds = displaySettings();
+    const PlateView view{&ds, lang.count() > 0 ? &lang : nullptr};
+    const PlateOutcome o = procedure(modes, view);
+    ManOn = modes.ManOn;
+    LineOn = modes.LineOn;
+    GScreen = modes.GScreen;
+    if (!o.ran) return;
+    if (o.releaseManualButtons)
+        for (QPushButton* b : {plate->ManPlatebtn, lams->ManMaskbtn, lams->LineBtn, plate->FLinebtn})
+            b->setChecked(false);
+    plate->ManPlatebtn->setChecked(o.manPlateDown || ManOn);
+    if (o.drawHist) DrawHist();
+    if (o.histMarkX) {
+        QImage img = camera->HistImg->image();
+        QPainter p(&img);
+        p.setPen(Qt::red);
+        p.drawLine(*o.histMarkX, 103, *o.histMarkX, 3);
+        p.end();
+        camera->HistImg->setImage(img);
+    }
+    ShowLabels();
+    DrawZoomed(wb.rbmp);
+    if (o.showDotAreaPanel) plate->PDotAreaPanel->show();
+    (void)o.addStatistic; // statistics collection joins with the statistics tabs
+}
+
+void TFrmMain::AnalyzePlateBtnClick() {
+    runPlate([this](PlateModes& m, const PlateView& v) {
+        return taviron::AnalyzePlateBtnClick(wb, *actx, m, plateInputs(*plate), v, *this);
+    });
+}
+
+void TFrmMain::DotAnalyze2THClick() {
+    runPlate([this](PlateModes& m, const PlateView& v) {
+        return taviron::DotAnalyze2THClick(wb, *actx, m, plateInputs(*plate), v, *this);
+    });
+}
+
+void TFrmMain::DotNXPixelClick() {
+    runPlate([this](PlateModes& m, const PlateView& v) {
+        return taviron::DotNXPixelClick(wb, *actx, m, plateInputs(*plate), v, *this);
+    });
+}
+
+void TFrmMain::ManPlatebtnClick() {
+    runPlate([this](PlateModes& m, const PlateView& v) {
+        return taviron::ManPlatebtnClick(wb, *actx, m, v, *this);
+    });
+}
+
+void TFrmMain::AlternativebtnClick() {
+    runPlate([this](PlateModes& m, const PlateView& v) {
+        return PlateAlternativeClick(wb, *actx, m, v);
+    });
+}
+
+void TFrmMain::FixScreenbtnClick() {
+    bool down = plate->FixScreenbtn->isChecked();
+    runPlate([this, &down](PlateModes& m, const PlateView& v) {
+        const RulingQuery query = [this](const std::string& caption, const std::string& prompt,
+                                         const std::string& def) -> std::optional<std::string> {
+            bool ok = false;
+            const QString t = QInputDialog::getText(this, QString::fromStdString(caption),
+                                                    QString::fromStdString(prompt),
+                                                    QLineEdit::Normal, QString::fromStdString(def), &ok);
+            if (!ok) return std::nullopt;
+            return t.toStdString();
+        };
+        // The button toggled itself on the click; the procedure decides from the state before.
+        bool before = GScreen != 0;
+        PlateOutcome o = taviron::FixScreenbtnClick(wb, *actx, m, before, query, v);
+        down = before;
+        return o;
+    });
+    plate->FixScreenbtn->setChecked(down);
+}
+
+void TFrmMain::editDotAt(QPoint image, bool ctrl, bool shift) {
+    if (activePage() != PG_PLATE) return; // the mask and film class displays join later
+    PlateModes modes;
+    modes.ImgCaptured = ImgCaptured;
+    modes.ManOn = ManOn;
+    modes.LineOn = LineOn;
+    modes.GScreen = GScreen;
+    const DisplaySettings ds = displaySettings();
+    const PlateView view{&ds, lang.count() > 0 ? &lang : nullptr};
+    PlateDotClick(wb, *actx, modes, image.x(), image.y(), ctrl, shift, view);
+    ShowLabels();
+    DrawZoomed(wb.rbmp);
+    plate->PDotAreaPanel->show();
+}
+
+void TFrmMain::connectPlatePage() {
+    connect(plate->AnalyzePlateBtn, &QPushButton::clicked, this, [this] { AnalyzePlateBtnClick(); });
+    connect(plate->DotAnalyze2TH, &QPushButton::clicked, this, [this] { DotAnalyze2THClick(); });
+    connect(plate->DotNXPixel, &QPushButton::clicked, this, [this] { DotNXPixelClick(); });
+    connect(plate->ManPlatebtn, &QPushButton::clicked, this, [this] { ManPlatebtnClick(); });
+    connect(plate->Alternativebtn, &QPushButton::clicked, this, [this] { AlternativebtnClick(); });
+    connect(plate->FixScreenbtn, &QPushButton::clicked, this, [this] { FixScreenbtnClick(); });
+}
+
+} // namespace taviron
