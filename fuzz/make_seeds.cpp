@@ -23,7 +23,8 @@ Plane pattern(int w, int h) {
     Plane p(w, h);
     std::mt19937 rng(7);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.setValue(x, y, 9000 + rng() % 2000);
+        for (int x = 0; x < w; ++x)
+            p.setValue(x, y, 9000 + rng() % 2000);
     return p;
 }
 

@@ -13,12 +13,14 @@ bool toggleDensity(Workbench& wb) {
     const bool raw = contentMarker(wb.ibmp) == CM_RAW;
     if (wb.isDens) {
         if (raw) {
-            GetGraybmpAndHistZero(wb.aHist, wb.ibmp, wb.dbmp, wb.bgimg, 255, 0, wb.maxbr, wb.minbr, 1);
+            GetGraybmpAndHistZero(wb.aHist, wb.ibmp, wb.dbmp, wb.bgimg, 255, 0, wb.maxbr, wb.minbr,
+                                  1);
         } else {
             TavironHeader h;
             const bool header = GetTaviron(wb.ibmp, h);
-            GetGrayBmp16Hist(0, 10000, 255, wb.aHist, wb.ibmp, wb.dbmp, header ? double(h.m) : 255.0,
-                             header ? double(h.c) : 0.0, 1, wb.maxbr, wb.minbr);
+            GetGrayBmp16Hist(0, 10000, 255, wb.aHist, wb.ibmp, wb.dbmp,
+                             header ? double(h.m) : 255.0, header ? double(h.c) : 0.0, 1, wb.maxbr,
+                             wb.minbr);
         }
         wb.isDens = false;
     } else {

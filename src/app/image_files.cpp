@@ -25,9 +25,12 @@ IoResult fileFailure(const std::filesystem::path& fn, const std::string& reason)
 uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v[at + i] = uint8_t(x >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        v[at + i] = uint8_t(x >> (8 * i));
 }
 void put16(std::vector<uint8_t>& v, size_t at, uint16_t x) {
     v[at] = uint8_t(x);
@@ -42,10 +45,11 @@ std::string notPngReason(const uint8_t* data, size_t size) {
     return "not a PNG file";
 }
 
-// --- libpng plumbing ------------------------------------------------------------------------------
-// libpng reports errors by longjmp. Everything touched after setjmp lives in the job object of
-// the caller, and no C++ object with a destructor is created between setjmp and a possible
-// longjmp inside libpng, so the jump skips only libpng's own frames.
+// --- libpng plumbing
+// ------------------------------------------------------------------------------ libpng reports
+// errors by longjmp. Everything touched after setjmp lives in the job object of the caller, and no
+// C++ object with a destructor is created between setjmp and a possible longjmp inside libpng, so
+// the jump skips only libpng's own frames.
 
 constexpr size_t MaxAncillaryChunkBytes = size_t(1) << 20;
 
@@ -81,12 +85,18 @@ void pngReadFromMemory(png_structp png, png_bytep out, size_t n) {
 
 std::string colourTypeName(int ct) {
     switch (ct) {
-    case PNG_COLOR_TYPE_GRAY: return "grey";
-    case PNG_COLOR_TYPE_PALETTE: return "palette";
-    case PNG_COLOR_TYPE_RGB: return "RGB";
-    case PNG_COLOR_TYPE_RGB_ALPHA: return "RGB with alpha";
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return "grey with alpha";
-    default: return "unknown colour type";
+    case PNG_COLOR_TYPE_GRAY:
+        return "grey";
+    case PNG_COLOR_TYPE_PALETTE:
+        return "palette";
+    case PNG_COLOR_TYPE_RGB:
+        return "RGB";
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return "RGB with alpha";
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return "grey with alpha";
+    default:
+        return "unknown colour type";
     }
 }
 
@@ -139,7 +149,8 @@ bool runPngRead(PngReadJob& job) {
     }
     job.plane.resize(int(w), int(h));
     job.rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) job.rows[y] = job.plane.row(int(y));
+    for (png_uint_32 y = 0; y < h; ++y)
+        job.rows[y] = job.plane.row(int(y));
     png_read_image(job.png, job.rows.data());
     png_read_end(job.png, nullptr);
     return true;
@@ -186,7 +197,8 @@ bool runPngWrite(PngWriteJob& job, const Plane& p) {
     return true;
 }
 
-// --- libjpeg plumbing -----------------------------------------------------------------------------
+// --- libjpeg plumbing
+// -----------------------------------------------------------------------------
 
 struct JpegErrorMgr {
     jpeg_error_mgr pub;
@@ -242,7 +254,8 @@ bool runJpegWrite(JpegJob& job, const Plane& p, int quality) {
 
 } // namespace
 
-// --- files ----------------------------------------------------------------------------------------
+// --- files
+// ----------------------------------------------------------------------------------------
 
 std::string fileMessage(const std::filesystem::path& fn, std::string_view reason) {
     std::string m = "\"";
@@ -279,7 +292,8 @@ IoResult writeFileAtomically(const std::filesystem::path& fn, const std::vector<
     name += ".XXXXXX";
     std::string tmpl = (dir / name).string();
     int fd = mkstemp(tmpl.data());
-    if (fd < 0) return fileFailure(fn, std::string("cannot create the file: ") + std::strerror(errno));
+    if (fd < 0)
+        return fileFailure(fn, std::string("cannot create the file: ") + std::strerror(errno));
     // Keep the permissions of the file we replace; a new file gets the usual rw-r--r--.
     struct stat old {};
     fchmod(fd, ::stat(fn.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
@@ -321,11 +335,13 @@ IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn) {
     return fn.empty() ? IoResult::failure(reason) : fileFailure(fn, reason);
 }
 
-// --- PNG ------------------------------------------------------------------------------------------
+// --- PNG
+// ------------------------------------------------------------------------------------------
 
 IoResult decodePng(const uint8_t* data, size_t size, Plane& out) {
     if (size == 0) return IoResult::failure("the file is empty");
-    if (size < 8 || png_sig_cmp(data, 0, 8) != 0) return IoResult::failure(notPngReason(data, size));
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
+        return IoResult::failure(notPngReason(data, size));
     if (!chunksFitTheFile(data, size))
         return IoResult::failure("damaged PNG file: the file ends too early (truncated)");
     PngReadJob job;
@@ -354,7 +370,8 @@ IoResult encodePng(const Plane& p, std::vector<uint8_t>& out) {
     job.info = png_create_info_struct(job.png);
     if (!job.info) return IoResult::failure("out of memory");
     job.rows.resize(size_t(p.height()));
-    for (int y = 0; y < p.height(); ++y) job.rows[size_t(y)] = const_cast<png_bytep>(p.row(y));
+    for (int y = 0; y < p.height(); ++y)
+        job.rows[size_t(y)] = const_cast<png_bytep>(p.row(y));
     if (!runPngWrite(job, p)) return IoResult::failure(std::string("PNG encoder: ") + job.error);
     out = std::move(bytes);
     return IoResult::success();
@@ -373,7 +390,8 @@ IoResult SaveBmpAsPNG(const Plane& abmp, const std::filesystem::path& fn) {
     return writeFileAtomically(fn, bytes);
 }
 
-// --- BMP ------------------------------------------------------------------------------------------
+// --- BMP
+// ------------------------------------------------------------------------------------------
 
 IoResult decodeBmp(const uint8_t* data, size_t size, Plane& out) {
     if (size == 0) return IoResult::failure("the file is empty");
@@ -398,10 +416,11 @@ IoResult decodeBmp(const uint8_t* data, size_t size, Plane& out) {
                                  "; only uncompressed 24-bit BMP files are read");
     const int64_t height = rawHeight < 0 ? -rawHeight : rawHeight;
     if (width <= 0 || height <= 0 || width > MaxFileImageSide || height > MaxFileImageSide)
-        return IoResult::failure(std::string("damaged BMP header (image size ") + std::to_string(width) + " x " +
-                                 std::to_string(rawHeight) + ")");
+        return IoResult::failure(std::string("damaged BMP header (image size ") +
+                                 std::to_string(width) + " x " + std::to_string(rawHeight) + ")");
     const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-    const size_t need = stride * size_t(height - 1) + size_t(width) * 3; // last row may lack padding
+    const size_t need =
+        stride * size_t(height - 1) + size_t(width) * 3; // last row may lack padding
     if (offBits < 14 + infoSize || offBits > size || size - offBits < need)
         return IoResult::failure("the BMP header promises more pixel data than the file holds");
 
@@ -449,7 +468,8 @@ IoResult SaveBmpFile(const Plane& abmp, const std::filesystem::path& fn) {
     return writeFileAtomically(fn, encodeBmp(abmp));
 }
 
-// --- JPEG -----------------------------------------------------------------------------------------
+// --- JPEG
+// -----------------------------------------------------------------------------------------
 
 IoResult encodeJpeg(const Plane& p, int quality, std::vector<uint8_t>& out) {
     if (p.empty()) return IoResult::failure("there is no image to write");

@@ -36,7 +36,8 @@ constexpr int MaxFileImageSide = 16384;
 // Largest file read into memory.
 constexpr size_t MaxImageFileBytes = size_t(256) << 20;
 
-// --- files ----------------------------------------------------------------------------------------
+// --- files
+// ----------------------------------------------------------------------------------------
 
 IoResult readFileBytes(const std::filesystem::path& fn, std::vector<uint8_t>& out);
 // Writes bytes to a temporary file in the target folder, flushes it and renames it over fn.
@@ -48,7 +49,8 @@ std::string fileMessage(const std::filesystem::path& fn, std::string_view reason
 // Fails unless the plane has the camera's size 1280 × 1024 (the message names fn when given).
 IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn = {});
 
-// --- PNG ------------------------------------------------------------------------------------------
+// --- PNG
+// ------------------------------------------------------------------------------------------
 
 // Decodes an 8-bit RGB PNG (interlaced or not) from memory into out, resized to the image size.
 IoResult decodePng(const uint8_t* data, size_t size, Plane& out);
@@ -60,7 +62,8 @@ IoResult LoadBmpAsPng(Plane& abmp, const std::filesystem::path& fn);
 // Writes abmp as an 8-bit RGB PNG file.
 IoResult SaveBmpAsPNG(const Plane& abmp, const std::filesystem::path& fn);
 
-// --- BMP ------------------------------------------------------------------------------------------
+// --- BMP
+// ------------------------------------------------------------------------------------------
 
 // Decodes an uncompressed 24-bit BMP (bottom-up or top-down rows) from memory.
 IoResult decodeBmp(const uint8_t* data, size_t size, Plane& out);
@@ -70,12 +73,14 @@ std::vector<uint8_t> encodeBmp(const Plane& p);
 IoResult LoadBmpFile(Plane& abmp, const std::filesystem::path& fn);
 IoResult SaveBmpFile(const Plane& abmp, const std::filesystem::path& fn);
 
-// --- JPEG -----------------------------------------------------------------------------------------
+// --- JPEG
+// -----------------------------------------------------------------------------------------
 
 constexpr int JpegQuality = 75;
 
 // Encodes the plane as a baseline JPEG with the accurate integer transform.
 IoResult encodeJpeg(const Plane& p, int quality, std::vector<uint8_t>& out);
-IoResult SaveJpegFile(const Plane& abmp, const std::filesystem::path& fn, int quality = JpegQuality);
+IoResult SaveJpegFile(const Plane& abmp, const std::filesystem::path& fn,
+                      int quality = JpegQuality);
 
 } // namespace taviron

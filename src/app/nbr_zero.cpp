@@ -10,7 +10,8 @@
 
 namespace taviron {
 
-IoResult decodeNbr(const uint8_t* data, size_t size, Plane& ibmp, uint32_t& maxbr, uint32_t& minbr) {
+IoResult decodeNbr(const uint8_t* data, size_t size, Plane& ibmp, uint32_t& maxbr,
+                   uint32_t& minbr) {
     Plane p;
     if (IoResult r = decodePng(data, size, p); !r.ok) return r;
     if (IoResult r = requireCameraSize(p); !r.ok) return r;
@@ -30,11 +31,16 @@ IoResult LoadNbr(const std::filesystem::path& fn, Plane& ibmp, uint32_t& maxbr, 
 
 const char* zeroImageName(int page) {
     switch (page) {
-    case PG_LAMS: return "BGLAMS.nbr";
-    case PG_PLATE: return "BGPLATE.nbr";
-    case PG_STRUCTURE: return "BGSTRUCTURE.nbr";
-    case PG_FILM: return "BGFILM.nbr";
-    default: return "background.nbr";
+    case PG_LAMS:
+        return "BGLAMS.nbr";
+    case PG_PLATE:
+        return "BGPLATE.nbr";
+    case PG_STRUCTURE:
+        return "BGSTRUCTURE.nbr";
+    case PG_FILM:
+        return "BGFILM.nbr";
+    default:
+        return "background.nbr";
     }
 }
 
@@ -64,7 +70,8 @@ ZeroImageLoad LoadZeroImage(const std::filesystem::path& homeDir, int page, Plan
 
 IoResult SaveZeroImages(const std::filesystem::path& homeDir, const Plane& zero) {
     std::vector<uint8_t> bytes;
-    if (IoResult r = encodePng(zero, bytes); !r.ok) return IoResult::failure("zero image: " + r.message);
+    if (IoResult r = encodePng(zero, bytes); !r.ok)
+        return IoResult::failure("zero image: " + r.message);
     for (int page : {PG_LAMS, PG_PLATE, PG_STRUCTURE, PG_FILM, PG_NONE})
         if (IoResult r = writeFileAtomically(zeroImageFile(homeDir, page), bytes); !r.ok) return r;
     return IoResult::success();

@@ -8,14 +8,18 @@ namespace {
 
 constexpr char Magic[8] = {'T', 'A', 'V', 'I', 'R', 'O', 'N', '\0'};
 
-bool canHoldHeader(const Plane& p) { return p.height() > 0 && p.width() * 3 >= TavironHeaderBytes; }
+bool canHoldHeader(const Plane& p) {
+    return p.height() > 0 && p.width() * 3 >= TavironHeaderBytes;
+}
 
 void put24(uint8_t* b, uint32_t v) {
     b[0] = uint8_t(v >> 16);
     b[1] = uint8_t(v >> 8);
     b[2] = uint8_t(v);
 }
-uint32_t get24(const uint8_t* b) { return uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2]; }
+uint32_t get24(const uint8_t* b) {
+    return uint32_t(b[0]) << 16 | uint32_t(b[1]) << 8 | b[2];
+}
 
 } // namespace
 

@@ -51,6 +51,8 @@ IoResult decodeTvn(const uint8_t* data, size_t size, Plane& ibmp, TavironHeader&
 IoResult LoadTvn(const std::filesystem::path& fn, Plane& ibmp, TavironHeader& h, bool& magic);
 
 // Serial number as stored in a header (modulo 2^24).
-constexpr uint32_t headerSerial(uint64_t sn) { return uint32_t(sn & 0xFFFFFF); }
+constexpr uint32_t headerSerial(uint64_t sn) {
+    return uint32_t(sn & 0xFFFFFF);
+}
 
 } // namespace taviron

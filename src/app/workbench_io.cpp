@@ -18,16 +18,23 @@ namespace {
 
 std::string upperExtension(const std::filesystem::path& fn) {
     std::string e = fn.extension().string();
-    for (char& ch : e) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : e)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
     return e;
 }
 
-QString fileText(const std::filesystem::path& fn) { return QString::fromStdString(fn.string()); }
+QString fileText(const std::filesystem::path& fn) {
+    return QString::fromStdString(fn.string());
+}
 
-bool isMeasuringPage(int page) { return page >= PG_LAMS && page <= PG_FILM; }
+bool isMeasuringPage(int page) {
+    return page >= PG_LAMS && page <= PG_FILM;
+}
 
 // The live-view page keeps raw values without a zero image; it is the page without an index.
-bool isCameraPage(int page) { return page == PG_NONE; }
+bool isCameraPage(int page) {
+    return page == PG_NONE;
+}
 
 void runThreshold(THist& h, int32_t von, int32_t limit) {
     int32_t prozent = 0, th = 0, l = 0, r = 0;
@@ -131,7 +138,8 @@ double limitStructGamma(double gamma) {
     return std::clamp(gamma, 0.1, 10.0);
 }
 
-LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn, const ImageFileOptions& opt) {
+LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn,
+                         const ImageFileOptions& opt) {
     LoadResult res;
     Loaded t;
     t.maxbr = wb.maxbr;
@@ -175,7 +183,8 @@ LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn, const I
     return res;
 }
 
-SaveResult saveImageFile(Workbench& wb, const std::filesystem::path& fn, const ImageFileOptions& opt) {
+SaveResult saveImageFile(Workbench& wb, const std::filesystem::path& fn,
+                         const ImageFileOptions& opt) {
     SaveResult res;
     const std::string ext = upperExtension(fn);
     IoResult w;

@@ -44,11 +44,13 @@ struct SaveResult {
 // Loads a ".TVN" container, a ".NBR" NUBRA image or a ".PNG"/".BMP" picture (extension in any
 // case) of 1280 × 1024 pixels into the workbench, builds dbmp, rbmp and the histogram with its
 // threshold, and resets the measurement and the density view.
-LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn, const ImageFileOptions& opt);
+LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn,
+                         const ImageFileOptions& opt);
 
 // Saves ".JPG" (dbmp, quality 75), ".PNG" and ".BMP" (dbmp), or ".TVN" (ibmp as a container; a
 // raw image is converted into one first and replaces ibmp).
-SaveResult saveImageFile(Workbench& wb, const std::filesystem::path& fn, const ImageFileOptions& opt);
+SaveResult saveImageFile(Workbench& wb, const std::filesystem::path& fn,
+                         const ImageFileOptions& opt);
 
 // The device serial number as a number: decimal digits with an optional sign, surrounding blanks
 // allowed, within the 32-bit range. Nothing for any other text.

@@ -25,7 +25,8 @@ size_t utf8Length(const std::string& s, size_t i) {
 
 bool isContainer(const std::filesystem::path& file) {
     std::string e = file.extension().string();
-    for (char& ch : e) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    for (char& ch : e)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
     return e == ".TVN";
 }
 

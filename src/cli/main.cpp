@@ -30,7 +30,8 @@ const Command Commands[] = {
 
 void printHelp(std::ostream& o) {
     o << "usage: taviron-cli [--home DIR] COMMAND ARGS...\n\ncommands:\n";
-    for (const Command& c : Commands) o << "  " << c.usage << '\n';
+    for (const Command& c : Commands)
+        o << "  " << c.usage << '\n';
     o << "\n--home DIR selects the program folder (zero images, configuration); otherwise\n"
          "TAVIRON_HOME, the folder of the executable or the per-user data folder is used.\n";
 }

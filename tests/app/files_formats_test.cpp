@@ -31,14 +31,14 @@ TEST(Files_TvnHeader, layoutAndByteOrder) {
     SetTaviron(p, 0x123456, 2, 280, -20, 4300000, 0xABCDEF, 0x000102);
     const uint8_t* b = p.row(ImHeight - 1);
     const std::vector<uint8_t> want = {
-        'T', 'A', 'V', 'I', 'R', 'O', 'N', 0, // magic
-        2,                                    // atype
-        0x12, 0x34, 0x56,                     // sn, most significant first
-        0x00, 0x01, 0x18,                     // m = 280
-        255, 255, 236,                        // c = -20, two's complement
-        0x41, 0x9C, 0xE0,                     // ppi = 4300000
-        0xAB, 0xCD, 0xEF,                     // max
-        0x00, 0x01, 0x02,                     // min
+        'T',  'A',  'V',  'I', 'R', 'O', 'N', 0, // magic
+        2,                                       // atype
+        0x12, 0x34, 0x56,                        // sn, most significant first
+        0x00, 0x01, 0x18,                        // m = 280
+        255,  255,  236,                         // c = -20, two's complement
+        0x41, 0x9C, 0xE0,                        // ppi = 4300000
+        0xAB, 0xCD, 0xEF,                        // max
+        0x00, 0x01, 0x02,                        // min
     };
     EXPECT_EQ(std::vector<uint8_t>(b, b + TavironHeaderBytes), want);
     // Only the first nine pixels of the bottom row are touched.
@@ -135,7 +135,8 @@ TEST(Files_RoundTrip, interlacedPngIsRead) {
     png_write_info(png, info);
     png_set_bgr(png);
     std::vector<png_bytep> rows;
-    for (int y = 0; y < 17; ++y) rows.push_back(const_cast<png_bytep>(src.row(y)));
+    for (int y = 0; y < 17; ++y)
+        rows.push_back(const_cast<png_bytep>(src.row(y)));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -166,7 +167,8 @@ TEST(Files_RoundTrip, jpegAtQuality75) {
     ScratchDir dir;
     Plane src(64, 48);
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x) src.setGrey(x, y, uint8_t(2 * x + y));
+        for (int x = 0; x < 64; ++x)
+            src.setGrey(x, y, uint8_t(2 * x + y));
     ASSERT_TRUE(SaveJpegFile(src, dir / "a.jpg").ok);
 
     auto bytes = fileBytes(dir / "a.jpg");
@@ -186,7 +188,8 @@ TEST(Files_RoundTrip, jpegAtQuality75) {
         int y = int(cinfo.output_scanline);
         JSAMPROW r = row.data();
         jpeg_read_scanlines(&cinfo, &r, 1);
-        for (int x = 0; x < 64; ++x) worst = std::max(worst, std::abs(int(row[3 * size_t(x)]) - src.grey(x, y)));
+        for (int x = 0; x < 64; ++x)
+            worst = std::max(worst, std::abs(int(row[3 * size_t(x)]) - src.grey(x, y)));
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -204,7 +207,8 @@ TEST(Files_RoundTrip, zeroImagesUnderAllFiveNames) {
         EXPECT_NE(z.caption, "ZERO!");
         EXPECT_EQ(bg, zero) << page;
     }
-    for (const char* n : {"BGLAMS.nbr", "BGPLATE.nbr", "BGSTRUCTURE.nbr", "BGFILM.nbr", "background.nbr"})
+    for (const char* n :
+         {"BGLAMS.nbr", "BGPLATE.nbr", "BGSTRUCTURE.nbr", "BGFILM.nbr", "background.nbr"})
         EXPECT_TRUE(std::filesystem::exists(dir / n)) << n;
 
     ScratchDir empty;
@@ -232,7 +236,8 @@ TEST(Files_RoundTrip, nubraTopRowCarriesTheRange) {
     EXPECT_EQ(contentMarker(ibmp), CM_RAW);
 }
 
-// --- writing ---------------------------------------------------------------------------------------
+// --- writing
+// ---------------------------------------------------------------------------------------
 
 TEST(Files_Write, failedSaveLeavesThePreviousFile) {
     ScratchDir dir;
@@ -252,11 +257,13 @@ TEST(Files_Write, failedSaveLeavesThePreviousFile) {
 
     // No temporary file is left behind.
     int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        files += e.is_regular_file();
     EXPECT_EQ(files, 1);
 }
 
-// --- bad input ------------------------------------------------------------------------------------
+// --- bad input
+// ------------------------------------------------------------------------------------
 
 struct BadFile {
     const char* name;
@@ -274,49 +281,75 @@ std::vector<BadFile> badPngFiles() {
     return {
         {"missing", [](auto&) {}, "does not exist"},
         {"empty", [](auto& f) { writeBytes(f, {}); }, "empty"},
-        {"text", [](auto& f) { writeBytes(f, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}); },
+        {"text",
+         [](auto& f) {
+             writeBytes(f, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+         },
          "not a PNG"},
-        {"jpeg", [](auto& f) {
+        {"jpeg",
+         [](auto& f) {
              std::vector<uint8_t> j;
              ASSERT_TRUE(encodeJpeg(noisePlane(8, 8), 75, j).ok);
              writeBytes(f, j);
-         }, "JPEG"},
+         },
+         "JPEG"},
         {"bmp", [](auto& f) { writeBytes(f, encodeBmp(noisePlane(4, 4))); }, "BMP"},
-        {"truncated", [](auto& f) {
+        {"truncated",
+         [](auto& f) {
              auto b = validPng();
              b.resize(b.size() / 2);
              writeBytes(f, b);
-         }, "truncated"},
-        {"no end chunk", [](auto& f) {
+         },
+         "truncated"},
+        {"no end chunk",
+         [](auto& f) {
              auto b = validPng();
              b.resize(b.size() - 12);
              writeBytes(f, b);
-         }, "damaged"},
-        {"corrupt data", [](auto& f) {
+         },
+         "damaged"},
+        {"corrupt data",
+         [](auto& f) {
              auto b = validPng();
-             for (size_t i = 60; i < 90; ++i) b[i] ^= 0x5A;
+             for (size_t i = 60; i < 90; ++i)
+                 b[i] ^= 0x5A;
              writeBytes(f, b);
-         }, "damaged"},
-        {"2 GB text chunk in 42 bytes", [](auto& f) {
+         },
+         "damaged"},
+        {"2 GB text chunk in 42 bytes",
+         [](auto& f) {
              // Found by fuzzing: libpng would allocate and clear the whole chunk first.
              auto b = validPng();
              b.resize(33);
              b.insert(b.end(), {0x78, 0x00, 0x01, 0x43, 't', 'E', 'X', 't'});
              writeBytes(f, b);
-         }, "truncated"},
-        {"16-bit", [](auto& f) { testing::writeRawPng(f, 8, 8, PNG_COLOR_TYPE_RGB, 16); }, "16-bit"},
-        {"palette", [](auto& f) { testing::writeRawPng(f, 8, 8, PNG_COLOR_TYPE_PALETTE, 8); }, "palette"},
+         },
+         "truncated"},
+        {"16-bit", [](auto& f) { testing::writeRawPng(f, 8, 8, PNG_COLOR_TYPE_RGB, 16); },
+         "16-bit"},
+        {"palette", [](auto& f) { testing::writeRawPng(f, 8, 8, PNG_COLOR_TYPE_PALETTE, 8); },
+         "palette"},
         {"grey", [](auto& f) { testing::writeRawPng(f, 8, 8, PNG_COLOR_TYPE_GRAY, 8); }, "grey"},
-        {"alpha", [](auto& f) { testing::writeRawPng(f, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8); }, "alpha"},
-        {"huge header", [](auto& f) {
+        {"alpha", [](auto& f) { testing::writeRawPng(f, 8, 8, PNG_COLOR_TYPE_RGB_ALPHA, 8); },
+         "alpha"},
+        {"huge header",
+         [](auto& f) {
              // A valid IHDR (CRC fixed up) claiming 16384 x 16384 pixels for a tiny file.
              auto b = validPng();
-             b[16] = 0; b[17] = 0; b[18] = 0x40; b[19] = 0;
-             b[20] = 0; b[21] = 0; b[22] = 0x40; b[23] = 0;
+             b[16] = 0;
+             b[17] = 0;
+             b[18] = 0x40;
+             b[19] = 0;
+             b[20] = 0;
+             b[21] = 0;
+             b[22] = 0x40;
+             b[23] = 0;
              const uLong crc = crc32(0, b.data() + 12, 17);
-             for (int i = 0; i < 4; ++i) b[size_t(29 + i)] = uint8_t(crc >> (24 - 8 * i));
+             for (int i = 0; i < 4; ++i)
+                 b[size_t(29 + i)] = uint8_t(crc >> (24 - 8 * i));
              writeBytes(f, b);
-         }, "more pixels than the file holds"},
+         },
+         "more pixels than the file holds"},
     };
 }
 
@@ -339,7 +372,8 @@ TEST(Files_BadInput, bmpReaderRefusesLyingHeaders) {
     const auto good = encodeBmp(noisePlane(6, 4, 8));
     auto with = [&](size_t at, uint32_t v, size_t bytes = 4) {
         auto b = good;
-        for (size_t i = 0; i < bytes; ++i) b[at + i] = uint8_t(v >> (8 * i));
+        for (size_t i = 0; i < bytes; ++i)
+            b[at + i] = uint8_t(v >> (8 * i));
         return b;
     };
     auto cut = good;

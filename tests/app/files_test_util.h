@@ -50,7 +50,8 @@ inline Plane noisePlane(int w, int h, unsigned seed = 1) {
     Plane p(w, h);
     std::mt19937 rng(seed);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < 3 * w; ++x) p.row(y)[x] = uint8_t(rng());
+        for (int x = 0; x < 3 * w; ++x)
+            p.row(y)[x] = uint8_t(rng());
     return p;
 }
 
@@ -69,13 +70,14 @@ inline void writeRawPng(const std::filesystem::path& fn, int w, int h, int color
         png_set_PLTE(png, info, pal, 2);
     }
     png_write_info(png, info);
-    int channels = colorType == PNG_COLOR_TYPE_RGB         ? 3
+    int channels = colorType == PNG_COLOR_TYPE_RGB          ? 3
                    : colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                    : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                             : 1;
     std::vector<uint8_t> row(size_t(w) * size_t(channels) * size_t(depth > 8 ? 2 : 1) + 8, 0);
     for (int y = 0; y < h; ++y) {
-        for (size_t i = 0; i < row.size(); ++i) row[i] = colorType == PNG_COLOR_TYPE_PALETTE ? 0 : uint8_t(i + y);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = colorType == PNG_COLOR_TYPE_PALETTE ? 0 : uint8_t(i + y);
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

@@ -24,7 +24,8 @@ using testing::writeBytes;
 Plane zeroFrame() {
     Plane z(ImWidth, ImHeight);
     for (int y = 0; y < ImHeight; ++y)
-        for (int x = 0; x < ImWidth; ++x) z.setValue(x, y, 30000 + uint32_t((x + 2 * y) % 4000));
+        for (int x = 0; x < ImWidth; ++x)
+            z.setValue(x, y, 30000 + uint32_t((x + 2 * y) % 4000));
     return z;
 }
 
@@ -58,7 +59,8 @@ void putCorrectedCapture(Workbench& wb, int page, uint32_t sn) {
     putRawCapture(wb, page);
     const TBRConv bc = BRConv[size_t(page)];
     GetGraybmpAndHistZero(wb.aHist, wb.ibmp, wb.dbmp, wb.bgimg, bc.m, bc.c, wb.maxbr, wb.minbr, 1);
-    SetTaviron(wb.ibmp, sn, uint8_t(page), uint32_t(bc.m), int32_t(bc.c), 4300000, wb.maxbr, wb.minbr);
+    SetTaviron(wb.ibmp, sn, uint8_t(page), uint32_t(bc.m), int32_t(bc.c), 4300000, wb.maxbr,
+               wb.minbr);
 }
 
 // Everything a failed load or save must leave as it was.
@@ -256,24 +258,45 @@ TEST_F(Files_Workbench, failedLoadKeepsEverything) {
     const std::vector<Case> cases = {
         {"missing.TVN", [](auto&) {}, "does not exist"},
         {"empty.TVN", [](auto& f) { writeBytes(f, {}); }, "empty"},
-        {"cut.TVN", [&](auto& f) { writeBytes(f, {good.begin(), good.begin() + std::ptrdiff_t(good.size() / 3)}); }, "truncated"},
-        {"photo.PNG", [](auto& f) {
+        {"cut.TVN",
+         [&](auto& f) {
+             writeBytes(f, {good.begin(), good.begin() + std::ptrdiff_t(good.size() / 3)});
+         },
+         "truncated"},
+        {"photo.PNG",
+         [](auto& f) {
              std::vector<uint8_t> j;
              ASSERT_TRUE(encodeJpeg(Plane(ImWidth, ImHeight), 75, j).ok);
              writeBytes(f, j);
-         }, "JPEG"},
-        {"deep.PNG", [](auto& f) { testing::writeRawPng(f, ImWidth, ImHeight, PNG_COLOR_TYPE_RGB, 16); }, "16-bit"},
-        {"grey.TVN", [](auto& f) { testing::writeRawPng(f, ImWidth, ImHeight, PNG_COLOR_TYPE_GRAY, 8); }, "grey"},
-        {"alpha.NBR", [](auto& f) { testing::writeRawPng(f, ImWidth, ImHeight, PNG_COLOR_TYPE_RGB_ALPHA, 8); }, "alpha"},
-        {"small.PNG", [](auto& f) { ASSERT_TRUE(SaveBmpAsPNG(Plane(640, 480), f).ok); }, "1280 x 1024"},
-        {"small.TVN", [](auto& f) { ASSERT_TRUE(SaveBmpAsPNG(Plane(1280, 1023), f).ok); }, "1280 x 1024"},
-        {"small.BMP", [](auto& f) { ASSERT_TRUE(SaveBmpFile(Plane(1024, 1280), f).ok); }, "1280 x 1024"},
-        {"liar.BMP", [](auto& f) {
+         },
+         "JPEG"},
+        {"deep.PNG",
+         [](auto& f) { testing::writeRawPng(f, ImWidth, ImHeight, PNG_COLOR_TYPE_RGB, 16); },
+         "16-bit"},
+        {"grey.TVN",
+         [](auto& f) { testing::writeRawPng(f, ImWidth, ImHeight, PNG_COLOR_TYPE_GRAY, 8); },
+         "grey"},
+        {"alpha.NBR",
+         [](auto& f) { testing::writeRawPng(f, ImWidth, ImHeight, PNG_COLOR_TYPE_RGB_ALPHA, 8); },
+         "alpha"},
+        {"small.PNG", [](auto& f) { ASSERT_TRUE(SaveBmpAsPNG(Plane(640, 480), f).ok); },
+         "1280 x 1024"},
+        {"small.TVN", [](auto& f) { ASSERT_TRUE(SaveBmpAsPNG(Plane(1280, 1023), f).ok); },
+         "1280 x 1024"},
+        {"small.BMP", [](auto& f) { ASSERT_TRUE(SaveBmpFile(Plane(1024, 1280), f).ok); },
+         "1280 x 1024"},
+        {"liar.BMP",
+         [](auto& f) {
              auto b = encodeBmp(Plane(ImWidth, ImHeight));
              b[22] = 0x00, b[23] = 0x08; // height 2048
              writeBytes(f, b);
-         }, "more pixel data"},
-        {"image.GIF", [](auto& f) { writeBytes(f, {'G', 'I', 'F'}); }, "unknown image type"},
+         },
+         "more pixel data"},
+        {"image.GIF",
+         [](auto& f) {
+             writeBytes(f, {'G', 'I', 'F'});
+         },
+         "unknown image type"},
         {"good.TVN", nullptr, "serial number", "SERIAL"},
     };
     auto proto = std::make_unique<Workbench>();

@@ -32,9 +32,10 @@ Plane frame(uint32_t background) {
     Plane p(ImWidth, ImHeight);
     for (int y = 0; y < ImHeight; ++y)
         for (int x = 0; x < ImWidth; ++x)
-            p.setValue(x, y, ((x % 12) - 6) * ((x % 12) - 6) + ((y % 12) - 6) * ((y % 12) - 6) < 12
-                                 ? background / 8
-                                 : background - 1000);
+            p.setValue(x, y,
+                       ((x % 12) - 6) * ((x % 12) - 6) + ((y % 12) - 6) * ((y % 12) - 6) < 12
+                           ? background / 8
+                           : background - 1000);
     p.setValue(0, 0, 29500);
     p.setValue(1, 0, 3700);
     return p;
@@ -45,7 +46,8 @@ protected:
     void SetUp() override {
         Plane zero(ImWidth, ImHeight);
         for (int y = 0; y < ImHeight; ++y)
-            for (int x = 0; x < ImWidth; ++x) zero.setValue(x, y, 30000);
+            for (int x = 0; x < ImWidth; ++x)
+                zero.setValue(x, y, 30000);
         ASSERT_TRUE(SaveZeroImages(dir.path(), zero).ok);
         ASSERT_TRUE(SaveBmpAsPNG(frame(30000), dir / "a.NBR").ok);
 
@@ -75,7 +77,8 @@ TEST_F(Cli_Info, oneObjectPerFileAndStatusOne) {
 
     std::istringstream lines(out.str());
     std::vector<QJsonObject> o;
-    for (std::string l; std::getline(lines, l);) o.push_back(parse(l));
+    for (std::string l; std::getline(lines, l);)
+        o.push_back(parse(l));
     ASSERT_EQ(o.size(), 4u);
 
     // The container: header and the threshold computed on its own page.
