@@ -55,9 +55,15 @@ void run(benchmark::State& state, Handler h) {
     state.counters["dotArea"] = wb->MyMess.DotArea;
 }
 
-void BM_AnalyzePlateBtnClick(benchmark::State& s) { run(s, AnalyzePlateBtnClick); }
-void BM_DotAnalyze2THClick(benchmark::State& s) { run(s, DotAnalyze2THClick); }
-void BM_DotNXPixelClick(benchmark::State& s) { run(s, DotNXPixelClick); }
+void BM_AnalyzePlateBtnClick(benchmark::State& s) {
+    run(s, AnalyzePlateBtnClick);
+}
+void BM_DotAnalyze2THClick(benchmark::State& s) {
+    run(s, DotAnalyze2THClick);
+}
+void BM_DotNXPixelClick(benchmark::State& s) {
+    run(s, DotNXPixelClick);
+}
 
 BENCHMARK(BM_AnalyzePlateBtnClick)->Args({30, 120})->Args({5, 150})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DotAnalyze2THClick)->Args({30, 120})->Unit(benchmark::kMillisecond);

@@ -60,8 +60,8 @@ void AnalyzeKPlateDots(AnalysisContext& ctx, const Plane& dbmp, Plane& rbmp, Pla
     measureDots(ctx, W, p.edgeWeight, true);
     report(progress, 80);
 
-    ctx.GAlternative = GetAlternativen(ctx, ctx.GDotList, p.aTol, 2 * p.aTol, p.Screening,
-                                       p.aTol > 50, 0, 0);
+    ctx.GAlternative =
+        GetAlternativen(ctx, ctx.GDotList, p.aTol, 2 * p.aTol, p.Screening, p.aTol > 50, 0, 0);
     ctx.ActAlternative = ctx.GAlternative;
     report(progress, 100);
     ctx.ResAvail = true;

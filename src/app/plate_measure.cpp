@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "analysis/alternatives.h"
 #include "analysis/plate_dots.h"
@@ -28,7 +29,8 @@ void rebuildPlateGrey(Workbench& wb) {
     if (contentMarker(wb.ibmp) == CM_PICTURE) {
         wb.dbmp.resize(wb.ibmp.width(), wb.ibmp.height());
         for (int y = 0; y < wb.ibmp.height(); ++y)
-            for (int x = 0; x < wb.ibmp.width(); ++x) wb.dbmp.setGrey(x, y, wb.ibmp.at(x, y, 2));
+            for (int x = 0; x < wb.ibmp.width(); ++x)
+                wb.dbmp.setGrey(x, y, wb.ibmp.at(x, y, 2));
         GetHist(wb.aHist, wb.dbmp);
         return;
     }
@@ -43,8 +45,7 @@ int selectThreshold(THist& h, int von) {
 }
 
 // Common start of the automatic plate dot analyses.
-void startAnalysis(Workbench& wb, PlateModes& modes, ProgressSink& progress,
-                   PlateOutcome& out) {
+void startAnalysis(Workbench& wb, PlateModes& modes, ProgressSink& progress, PlateOutcome& out) {
     modes.ManOn = false;
     out.releaseManualButtons = true;
     progress.progress(0);
@@ -63,8 +64,8 @@ void endAnalysis(PlateOutcome& out, ProgressSink& progress) {
 
 // ShowAlternative empties the labels and with them the shown type; the type shown is the
 // record's.
-void showClass(Workbench& wb, const AnalysisContext& ctx, const TSortedDotList* cls,
-               double GScreen, const PlateView& view) {
+void showClass(Workbench& wb, const AnalysisContext& ctx, const TSortedDotList* cls, double GScreen,
+               const PlateView& view) {
     ShowAlternative(wb, ctx, cls, wb.MyMess.aType == MT_PLATESDOT, GScreen, view.display,
                     view.lang);
     wb.MESSTYPE = wb.MyMess.aType;
@@ -81,8 +82,8 @@ int prepareLocalAnalysis(Workbench& wb) {
 }
 
 PlateOutcome runLocalAnalysis(Workbench& wb, AnalysisContext& ctx, PlateModes& modes,
-                              const PlateInputs& in, const PlateView& view,
-                              ProgressSink& progress, MType type, int P) {
+                              const PlateInputs& in, const PlateView& view, ProgressSink& progress,
+                              MType type, int P) {
     PlateOutcome out;
     if (!modes.ImgCaptured) return out;
     BusyScope busy(progress);
@@ -100,7 +101,9 @@ PlateOutcome runLocalAnalysis(Workbench& wb, AnalysisContext& ctx, PlateModes& m
 
 } // namespace
 
-int plateTolerance(const PlateInputs& in) { return roundedInput(GetVal(in.PlateDotTol)); }
+int plateTolerance(const PlateInputs& in) {
+    return roundedInput(GetVal(in.PlateDotTol));
+}
 
 PlateOutcome AnalyzePlateBtnClick(Workbench& wb, AnalysisContext& ctx, PlateModes& modes,
                                   const PlateInputs& in, const PlateView& view,
@@ -136,7 +139,8 @@ PlateOutcome AnalyzePlateBtnClick(Workbench& wb, AnalysisContext& ctx, PlateMode
 
     // 4. Dark and light are swapped in a density plane.
     if (wb.isDens)
-        for (PSortedDotList a = ctx.GAlternative; a; a = a->next) a->isBlack = !a->isBlack;
+        for (PSortedDotList a = ctx.GAlternative; a; a = a->next)
+            a->isBlack = !a->isBlack;
 
     // 5. The first class.
     ctx.ActAlternative = ctx.GAlternative;
@@ -149,8 +153,8 @@ PlateOutcome AnalyzePlateBtnClick(Workbench& wb, AnalysisContext& ctx, PlateMode
 }
 
 void AnalyzeKPlate(Workbench& wb, AnalysisContext& ctx, PlateModes& modes, const PlateInputs& in,
-                   const PlateView& view, ProgressSink& progress, int /*FilterTh*/, int P,
-                   int aTol, int Screening) {
+                   const PlateView& view, ProgressSink& progress, int /*FilterTh*/, int P, int aTol,
+                   int Screening) {
     // 1. Fresh result, modes off.
     BusyScope busy(progress);
     modes.ManOn = false;
@@ -177,8 +181,7 @@ PlateOutcome DotAnalyze2THClick(Workbench& wb, AnalysisContext& ctx, PlateModes&
 }
 
 PlateOutcome DotNXPixelClick(Workbench& wb, AnalysisContext& ctx, PlateModes& modes,
-                             const PlateInputs& in, const PlateView& view,
-                             ProgressSink& progress) {
+                             const PlateInputs& in, const PlateView& view, ProgressSink& progress) {
     return runLocalAnalysis(wb, ctx, modes, in, view, progress, MT_NXPixel, 0);
 }
 
@@ -272,17 +275,21 @@ bool ShowPlateAlternativeNo(Workbench& wb, AnalysisContext& ctx, PlateModes& mod
                             const PlateView& view) {
     if (!modes.ImgCaptured || n < 1 || !ctx.GAlternative) return false;
     int count = 0;
-    for (PSortedDotList a = ctx.GAlternative; a; a = a->next) ++count;
+    for (PSortedDotList a = ctx.GAlternative; a; a = a->next)
+        ++count;
     // Clicks that go round the whole list end where they started, and only the last click's
     // display stays: start from the class before the wanted one and click once.
-    const int before = (n - 2 + count) % count;
+    const int before = int((int64_t(n) - 2 + count) % count);
     PSortedDotList a = ctx.GAlternative;
-    for (int i = 0; i < before; ++i) a = a->next;
+    for (int i = 0; i < before; ++i)
+        a = a->next;
     ctx.ActAlternative = a;
     PlateAlternativeClick(wb, ctx, modes, view);
     return true;
 }
 
-std::string plateStructContrastText(int position) { return std::to_string(position); }
+std::string plateStructContrastText(int position) {
+    return std::to_string(position);
+}
 
 } // namespace taviron

@@ -26,7 +26,7 @@ class Language;
 struct PlateInputs {
     std::string PlateDotTol = "10";    // dot size tolerance in percent
     std::string PlateDensEdit = "0.0"; // fixed density threshold in density mode; 0 = automatic
-    bool ZOLKStructureFlag = false;    // dot sizes of the local-threshold analysis without edge term
+    bool ZOLKStructureFlag = false; // dot sizes of the local-threshold analysis without edge term
 };
 
 // Main-window state the Plate procedures read and change.
@@ -48,13 +48,13 @@ struct PlateView {
 
 // What the window does after a Plate procedure.
 struct PlateOutcome {
-    bool ran = false;               // the procedure ran (an image was present)
-    bool showDotAreaPanel = false;  // make PDotAreaPanel visible
-    bool addStatistic = false;      // add MyMess to the statistics when collecting (StatActive)
-    bool drawHist = false;          // redraw the histogram view from aHist
-    std::optional<int> histMarkX;   // red vertical line in HistImg at this x (y 103 up to 3)
+    bool ran = false;                  // the procedure ran (an image was present)
+    bool showDotAreaPanel = false;     // make PDotAreaPanel visible
+    bool addStatistic = false;         // add MyMess to the statistics when collecting (StatActive)
+    bool drawHist = false;             // redraw the histogram view from aHist
+    std::optional<int> histMarkX;      // red vertical line in HistImg at this x (y 103 up to 3)
     bool releaseManualButtons = false; // release ManPlatebtn, ManMaskbtn (and LineBtn, FLinebtn)
-    bool manPlateDown = false;      // ManPlatebtn is down afterwards
+    bool manPlateDown = false;         // ManPlatebtn is down afterwards
 };
 
 // Dot size tolerance of PlateDotTol, rounded (a text that is no number gives 0).

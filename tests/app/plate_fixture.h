@@ -16,7 +16,9 @@
 namespace taviron::test {
 
 // Printing dot tops reflect more light than the plate floor, as the Plate page takes them.
-inline synth::Material lightDotPlate() { return {0.86, 0.36, 0.0}; }
+inline synth::Material lightDotPlate() {
+    return {0.86, 0.36, 0.0};
+}
 
 struct PlateScene {
     double rulingLcm = 60;
@@ -61,8 +63,8 @@ inline const synth::SynthImage& cachedPlate(const PlateScene& p) {
     static std::map<std::string, synth::SynthImage> cache;
     char key[200];
     std::snprintf(key, sizeof key, "%g/%g/%g/%g/%g/%g/%g/%g/%g/%llu", p.rulingLcm, p.angleDeg,
-                  p.dotArea, p.blurSigma, p.noise, p.vignetting, p.material.ink,
-                  p.material.paper, p.material.grain, (unsigned long long)p.seed);
+                  p.dotArea, p.blurSigma, p.noise, p.vignetting, p.material.ink, p.material.paper,
+                  p.material.grain, (unsigned long long)p.seed);
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(key, renderPlate(p)).first;
     return it->second;

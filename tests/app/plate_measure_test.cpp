@@ -32,8 +32,7 @@ TEST_P(Plate_AnalyzeScreen, measuresCloseToTruth) {
     s.angleDeg = c.angleDeg;
     const auto& img = cachedPlate(s);
     PlateBench b(img);
-    const PlateOutcome out =
-        AnalyzePlateBtnClick(*b.wb, *b.ctx, b.modes, b.in, {}, b.progress);
+    const PlateOutcome out = AnalyzePlateBtnClick(*b.wb, *b.ctx, b.modes, b.in, {}, b.progress);
 
     ASSERT_TRUE(out.ran);
     EXPECT_TRUE(out.addStatistic);
@@ -139,7 +138,8 @@ TEST(Plate_Alternatives, highlightStepping) {
     PlateBench b(img);
     AnalyzePlateBtnClick(*b.wb, *b.ctx, b.modes, b.in, {}, b.progress);
     int count = 0;
-    for (auto a = b.ctx->GAlternative; a; a = a->next) ++count;
+    for (auto a = b.ctx->GAlternative; a; a = a->next)
+        ++count;
     ASSERT_GE(count, 2);
     EXPECT_NEAR(b.wb->MyMess.DotArea, img.truth.dotArea, 1.0);
     const TMessung first = b.wb->MyMess;
@@ -245,8 +245,7 @@ TEST(Plate_Manual, selectDotsByHand) {
     for (PDotList n = screen->dots; n; n = n->next)
         if (n->dots) centres.push_back(n->dots->swp);
     auto d2 = [](TPoint p) { return (p.X - 640) * (p.X - 640) + (p.Y - 512) * (p.Y - 512); };
-    std::sort(centres.begin(), centres.end(),
-              [&](TPoint a, TPoint b) { return d2(a) < d2(b); });
+    std::sort(centres.begin(), centres.end(), [&](TPoint a, TPoint b) { return d2(a) < d2(b); });
     centres.resize(5);
 
     PlateOutcome out = ManPlatebtnClick(*b.wb, *b.ctx, b.modes, {}, b.progress);
@@ -264,13 +263,15 @@ TEST(Plate_Manual, selectDotsByHand) {
     EXPECT_EQ(b.ctx->ActAlternative->Count, int(centres.size()));
     EXPECT_NEAR(b.wb->MyMess.LCM, img.truth.rulingLcm, 0.02 * img.truth.rulingLcm);
     EXPECT_NEAR(b.wb->MyMess.DotArea, img.truth.dotArea, 2.5);
-    EXPECT_TRUE(PlateDotClick(*b.wb, *b.ctx, b.modes, centres[0].X, centres[0].Y, false, false, {}));
+    EXPECT_TRUE(
+        PlateDotClick(*b.wb, *b.ctx, b.modes, centres[0].X, centres[0].Y, false, false, {}));
     EXPECT_EQ(b.ctx->ActAlternative->Count, int(centres.size()) - 1);
 
     out = ManPlatebtnClick(*b.wb, *b.ctx, b.modes, {}, b.progress);
     EXPECT_FALSE(b.modes.ManOn);
     EXPECT_TRUE(out.releaseManualButtons);
-    EXPECT_FALSE(PlateDotClick(*b.wb, *b.ctx, b.modes, centres[1].X, centres[1].Y, false, false, {}));
+    EXPECT_FALSE(
+        PlateDotClick(*b.wb, *b.ctx, b.modes, centres[1].X, centres[1].Y, false, false, {}));
 }
 
 TEST(Plate_Texts, structContrast) {
