@@ -1,0 +1,29 @@
+#pragma once
+// The line pattern of the LAMS page (AutoLine, type MT_LAMSMG): the dark share of the image
+// weighted towards its centre, the dominant and secondary period of the pattern from the
+// spectrum, the line width and its spread.
+
+#include "analysis/analysis_context.h"
+#include "app/progress.h"
+#include "app/workbench.h"
+#include "imaging/plane.h"
+
+namespace taviron {
+
+class Language;
+
+struct LinePatternResult {
+    double darkShare = 0; // 0..1
+    double maxfcm = 0;    // dominant frequency, lines per cm
+    int rc = 0;           // GetMaxFreq's comparison; the window shows the composite when < 0
+    Plane composite;      // colour picture of the three rings (GetMaxFreq with Show)
+};
+
+// AutoLineClick: fills MyMess (DotArea, and with a dominant frequency on the LAMS page
+// LineWidth, LineTol, Periode1, Periode2, Freq1, Freq2) and the labels DotAreaCapMask,
+// MaskDotAreaRes, LineWidthRes, FreqLabel and PeriodeLabel; MESSTYPE and MyMess.aType become
+// MT_LAMSMG. GetMaxFreq leaves its picture in rbmp.
+LinePatternResult AutoLine(Workbench& wb, AnalysisContext& ctx, const Language* lang,
+                           ProgressSink& sink);
+
+} // namespace taviron
