@@ -5,6 +5,7 @@
 //   accuracy_table [--quick] [--threads N] [--keep DIR]
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -123,7 +124,8 @@ struct Row {
     std::string procedure;
     std::optional<double> dA, dR, dAng, dDiam, dLine;
     double ms = 0;
-    std::string error;
+    std::string error;       // why there are no errors to show
+    bool loadFailed = false; // the image could not be written or loaded
 };
 
 // Angle difference folded by the symmetry of the pattern (90° for screens, 180° for lines).
@@ -158,7 +160,8 @@ std::vector<Row> runCase(const Case& c, int index, const std::filesystem::path& 
         r.caseIndex = index;
         r.procedure = p.name;
         if (!w.ok || !load.ok) {
-            r.error = w.ok ? load.message : w.message;
+            r.error = "failed: " + (w.ok ? load.message : w.message);
+            r.loadFailed = true;
             rows.push_back(r);
             continue;
         }
@@ -168,6 +171,7 @@ std::vector<Row> runCase(const Case& c, int index, const std::filesystem::path& 
         const Measured m = p.run(copy, t);
         r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                    .count();
+        r.error = m.none;
         const double areaTruth = p.area == AreaReference::Window ? t.windowDotArea : t.dotArea;
         if (m.dotArea) r.dA = *m.dotArea - areaTruth;
         const double rulingTruth = t.lineFrequencyLcm > 0 ? t.lineFrequencyLcm : t.rulingLcm;
@@ -268,23 +272,26 @@ int main(int argc, char** argv) {
     std::printf("%-3s %-30s %-6s %4s %5s %-12s %8s %8s %8s %8s %8s %7s\n", "#", "pattern", "page",
                 "blur", "noise", "procedure", "dA", "dR", "dAng", "dDiam", "dLine", "ms");
     std::map<std::string, std::map<std::string, std::array<Stat, 5>>> stats;
+    std::map<std::string, std::map<std::string, int>> missed; // rows without a result
     int failures = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         for (const Row& r : results[i]) {
+            char group[48];
+            std::snprintf(group, sizeof group, "blur %.1f noise %.0f", c.scene.blurSigma, c.noise);
             if (!r.error.empty()) {
-                std::printf("%-3zu %-30s %-6s %4.1f %5.1f %-12s failed: %s\n", i, c.label.c_str(),
+                std::printf("%-3zu %-30s %-6s %4.1f %5.1f %-12s %s\n", i, c.label.c_str(),
                             pageName(c.page), c.scene.blurSigma, c.noise, r.procedure.c_str(),
                             r.error.c_str());
-                ++failures;
+                if (r.loadFailed) ++failures;
+                for (const std::string& g : {std::string(group), std::string("all")})
+                    ++missed[r.procedure][g];
                 continue;
             }
             std::printf("%-3zu %-30s %-6s %4.1f %5.1f %-12s %s %s %s %s %s %7.1f\n", i,
                         c.label.c_str(), pageName(c.page), c.scene.blurSigma, c.noise,
                         r.procedure.c_str(), cell(r.dA).c_str(), cell(r.dR).c_str(),
                         cell(r.dAng).c_str(), cell(r.dDiam).c_str(), cell(r.dLine).c_str(), r.ms);
-            char group[48];
-            std::snprintf(group, sizeof group, "blur %.1f noise %.0f", c.scene.blurSigma, c.noise);
             for (const std::string& g : {std::string(group), std::string("all")}) {
                 auto& s = stats[r.procedure][g];
                 s[0].add(r.dA), s[1].add(r.dR), s[2].add(r.dAng), s[3].add(r.dDiam),
@@ -292,13 +299,16 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("\nSummary: mean and largest absolute error\n");
-    std::printf("%-12s %-18s %13s %13s %13s %13s %13s\n", "procedure", "group", "dA", "dR", "dAng",
-                "dDiam", "dLine");
+    std::printf("\nSummary: mean and largest absolute error; none: cases without a result\n");
+    std::printf("%-12s %-18s %13s %13s %13s %13s %13s %5s\n", "procedure", "group", "dA", "dR",
+                "dAng", "dDiam", "dLine", "none");
+    for (const auto& [proc, groups] : missed) // groups whose every case went without a result
+        for (const auto& entry : groups)
+            stats[proc][entry.first];
     for (const auto& [proc, groups] : stats)
         for (const auto& [g, s] : groups)
-            std::printf("%-12s %-18s %s %s %s %s %s\n", proc.c_str(), g.c_str(),
+            std::printf("%-12s %-18s %s %s %s %s %s %5d\n", proc.c_str(), g.c_str(),
                         s[0].text().c_str(), s[1].text().c_str(), s[2].text().c_str(),
-                        s[3].text().c_str(), s[4].text().c_str());
+                        s[3].text().c_str(), s[4].text().c_str(), missed[proc][g]);
     return failures == 0 ? 0 : 1;
 }

@@ -21,6 +21,7 @@ struct Measured {
     std::optional<double> angleDeg;    // screen or line angle, degrees
     std::optional<double> diameterUm;  // mean diameter of the dots (elements), µm
     std::optional<double> lineWidthUm; // line width, µm
+    std::string none;                  // why nothing was measured (the row shows it)
 };
 
 // The dot area a procedure is compared with: the share over the whole image (a histogram or

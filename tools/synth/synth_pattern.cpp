@@ -488,7 +488,7 @@ Material lamsMaterial() {
     return {0.92, 0.07, 0.02};
 }
 Material plateMaterial() {
-    return {0.38, 0.88, 0.05};
+    return {0.85, 0.36, 0.05};
 }
 Material filmMaterial() {
     return {0.05, 0.97, 0.0};

@@ -45,7 +45,8 @@ struct Material {
 };
 // LAMS mask: the printing dots are ablated, so they are light in the dark mask layer.
 Material lamsMaterial();
-// Photopolymer plate: dark dots of moderate contrast on a textured floor.
+// Photopolymer plate: the flat dot tops reflect, so the printing dots are light on the darker,
+// textured floor (the plate analysis reports the complement of a dark class).
 Material plateMaterial();
 // Film: black emulsion dots on clear film.
 Material filmMaterial();
