@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "analysis/analysis_context.h"
+#include "app/line_pattern.h"
+#include "app/mask_measure.h"
 #include "app/plate_measure.h"
 #include "app/progress.h"
 
@@ -12,6 +14,13 @@ namespace {
 
 bool anyImage(const synth::Truth&, int) {
     return true;
+}
+
+bool lamsScreen(const synth::Truth& t, int page) {
+    return page == PG_LAMS && t.kind == "screen";
+}
+bool lamsLines(const synth::Truth& t, int page) {
+    return page == PG_LAMS && t.kind == "lines";
 }
 
 bool plateScreen(const synth::Truth& t, int page) {
@@ -52,13 +61,46 @@ Measured plateDots(Workbench& wb, const synth::Truth&) {
     return fromRecord(wb.MyMess);
 }
 
+// The automatic dot measurement of the LAMS page (Analyze).
+Measured lamsDots(Workbench& wb, const synth::Truth&) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    MaskView view;
+    NullProgress sink;
+    AnalyzeMaskbtnClick(wb, *ctx, MaskParams{}, view, sink);
+    Measured m = fromRecord(wb.MyMess);
+    // The mask page reports the grid direction itself, counted towards +y (clockwise as the
+    // image is shown); the plate page and the truth count the screen angle the other way.
+    if (m.angleDeg) m.angleDeg = 90 - *m.angleDeg;
+    return m;
+}
+
+// The line pattern of the LAMS page (AutoLine). It reports the dark share and the width of the
+// dark lines; the truth describes the printing lines, which are light on a mask.
+Measured linePattern(Workbench& wb, const synth::Truth& t) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    NullProgress sink;
+    AutoLine(wb, *ctx, nullptr, sink);
+    const TMessung& r = wb.MyMess;
+    Measured m;
+    m.dotArea = t.inkDark ? r.DotArea : 100 - r.DotArea;
+    if (!(r.Freq1 > 0)) {
+        m.none = "no line frequency found";
+        return m;
+    }
+    m.rulingLcm = r.Freq1;
+    m.lineWidthUm = t.inkDark ? r.LineWidth : r.Periode1 - r.LineWidth;
+    return m;
+}
+
 } // namespace
 
 const std::vector<Procedure>& procedures() {
     static const std::vector<Procedure> table{
         {"threshold", AreaReference::Window, anyImage, thresholdShare},
+        {"lams-dots", AreaReference::Cell, lamsScreen, lamsDots},
         {"plate-dots", AreaReference::Cell, plateScreen, plateDots},
-        // The mask and film analyses and the line pattern join here the same way.
+        {"line-pattern", AreaReference::Window, lamsLines, linePattern},
+        // The film analyses join here the same way.
     };
     return table;
 }
