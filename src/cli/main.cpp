@@ -11,6 +11,7 @@
 
 #include "app/program_folder.h"
 #include "cli/info_command.h"
+#include "cli/measure.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ struct Command {
 const Command Commands[] = {
     {"info", "info FILE...      size, marker, range, header and threshold of image files",
      taviron::cli::runInfo},
+    {"measure", "measure --run NAME FILE...  one measurement per file (measure --help)",
+     taviron::cli::runMeasure},
 };
 
 void printHelp(std::ostream& o) {

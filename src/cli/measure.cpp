@@ -1,0 +1,399 @@
+#include "cli/measure.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "analysis/analysis_context.h"
+#include "app/config.h"
+#include "app/image_files.h"
+#include "app/language.h"
+#include "app/nbr_zero.h"
+#include "app/result_labels.h"
+#include "app/value_text.h"
+#include "app/view_model.h"
+#include "app/view_pipeline.h"
+#include "app/workbench_io.h"
+#include "cli/info_command.h"
+#include "cli/measure_runs.h"
+
+namespace taviron::cli {
+
+namespace {
+
+// Everything read once from the program folder and shared read-only by the workers.
+struct Shared {
+    Config cfg;
+    Units units;
+    ProgramValues values;
+    Language lang;
+    bool haveLang = false;
+};
+
+bool parseInt(const std::string& s, int& v) { return textToInt(s, v); }
+
+bool parsePage(const std::string& s, int& page) {
+    static const char* const names[] = {"LAMS", "Plate", "Structure", "Film"};
+    for (int i = 0; i < 4; ++i) {
+        if (QString::fromStdString(s).compare(QString::fromLatin1(names[i]), Qt::CaseInsensitive) ==
+            0) {
+            page = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* pageName(int page) {
+    switch (page) {
+    case PG_LAMS: return "LAMS";
+    case PG_PLATE: return "Plate";
+    case PG_STRUCTURE: return "Structure";
+    case PG_FILM: return "Film";
+    default: return "none";
+    }
+}
+
+// Display settings of a page as the window's bars hold them after SetDisplayBarPosition.
+DisplaySettings displaySettings(const Config& c, int page) {
+    DisplaySettings s;
+    switch (page) {
+    case PG_LAMS: s = {c.BRDLAMS, c.GAMMALAMS, c.SHARPLAMS, 1.0}; break;
+    case PG_PLATE: s = {c.BRDPLATE, c.GAMMAPLATE, c.SHARPPLATE, 1.0}; break;
+    case PG_STRUCTURE: s = {c.BRDSTRUCT, c.GAMMASTRUCT, c.SHARPSTRUCT, 1.0}; break;
+    case PG_FILM: s = {c.BRDFILM, c.GAMMAFILM, c.SHARPFILM, 1.0}; break;
+    default: break;
+    }
+    return s;
+}
+
+// A number as JSON: shortest form that reads back the same; null for NaN and infinities.
+std::string jsonNumber(double v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+void loadShared(const std::filesystem::path& home, Shared& s, std::string& langError) {
+    const QString homeDir = QString::fromStdString(home.string());
+    const Profile ini(mainConfigFile(homeDir));
+    s.cfg.load(ini);
+    applyConfig(s.cfg, s.units, s.values);
+    LoadCal(ini, s.units, s.values);
+    // As at start-up: English first, then the configured language over it.
+    LanguageLoadResult r = s.lang.LoadLanguage(homeDir, QStringLiteral("English"));
+    if (!r.ok) {
+        langError = r.message.toStdString();
+        return;
+    }
+    s.haveLang = true;
+    if (s.cfg.Language.compare(QStringLiteral("English"), Qt::CaseInsensitive) != 0)
+        s.lang.LoadLanguage(homeDir, s.cfg.Language); // a failed load keeps English
+}
+
+MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
+                          const MeasureOptions& opt, const std::filesystem::path& homeDir,
+                          int index, int count) {
+    MeasureOutput res;
+    const MeasureRun* run = findMeasureRun(opt.run);
+    if (!run) {
+        res.error = "unknown run \"" + opt.run + "\"";
+        return res;
+    }
+
+    // The workbench as the window has it after start-up.
+    auto wb = std::make_unique<Workbench>();
+    auto ctx = std::make_unique<AnalysisContext>();
+    wb->units = sh.units;
+    wb->values = sh.values;
+    if (opt.units) wb->units.applyMode(*opt.units);
+    if (opt.digits) wb->units.Digits = *opt.digits;
+    applyUnitLabels(wb->units, wb->labels);
+    LoadZeroImage(homeDir, PG_NONE, wb->bgimg);
+    wb->page = opt.page.value_or(PG_LAMS);
+
+    // Load as the Load command does, then the display pipeline of the page.
+    ImageFileOptions io;
+    io.homeDir = homeDir;
+    io.serialNo = sh.cfg.SERIAL.toStdString();
+    const LoadResult lr = loadImageFile(*wb, file, io);
+    if (!lr.ok) {
+        res.error = lr.message;
+        return res;
+    }
+    if (opt.page) wb->page = *opt.page;
+    const DisplaySettings ds = displaySettings(sh.cfg, wb->page);
+    RunDisplayPipeline(*wb, ds);
+
+    if (wb->page != run->page) {
+        res.error = std::string("the image is on the page ") + pageName(wb->page) + ", " +
+                    run->name + " is on the page " + pageName(run->page) + " (see --page)";
+        return res;
+    }
+
+    RunInputs in;
+    in.lang = sh.haveLang ? &sh.lang : nullptr;
+    in.tolerance = opt.tolerance;
+    if (opt.line)
+        in.line = std::array<TPoint, 2>{TPoint{(*opt.line)[0], (*opt.line)[1]},
+                                        TPoint{(*opt.line)[2], (*opt.line)[3]}};
+    in.updateImage = [ds](Workbench& w) { RunDisplayPipeline(w, ds); };
+    NullProgress sink;
+    if (std::string e = run->run(*wb, *ctx, in, sink); !e.empty()) {
+        res.error = e;
+        return res;
+    }
+
+    if (!opt.overlay.empty()) {
+        const IoResult w = SaveBmpAsPNG(wb->rbmp, overlayPath(opt.overlay, index, count));
+        if (!w.ok) {
+            res.error = w.message;
+            return res;
+        }
+    }
+    res.text = opt.json ? measurementJson(file.string(), *wb) : GetMessString(*wb);
+    res.ok = true;
+    return res;
+}
+
+} // namespace
+
+std::filesystem::path overlayPath(const std::filesystem::path& out, int index, int count) {
+    if (count <= 1) return out;
+    std::filesystem::path p = out;
+    p.replace_filename(out.stem().string() + "-" + std::to_string(index + 1) +
+                       out.extension().string());
+    return p;
+}
+
+std::string measurementJson(const std::string& file, const Workbench& wb) {
+    const TMessung& m = wb.MyMess;
+    std::ostringstream j;
+    j << "{\"file\":" << jsonString(file) << ",\"type\":" << jsonString(std::string(mtypeName(m.aType)))
+      << ",\"aType\":" << int(m.aType);
+    const std::pair<const char*, double> fields[] = {
+        {"DotArea", m.DotArea},       {"LCM", m.LCM},           {"Alpha", m.Alpha},
+        {"EdgeFaktor", m.EdgeFaktor}, {"LineWidth", m.LineWidth}, {"LineTol", m.LineTol},
+        {"Freq1", m.Freq1},           {"Freq2", m.Freq2},       {"Periode1", m.Periode1},
+        {"Periode2", m.Periode2},     {"DiamAvg", m.DiamAvg},   {"DiamG", m.DiamG},
+        {"DiamK", m.DiamK},           {"StdDevDiam", m.StdDevDiam}, {"SizeAvg", m.SizeAvg},
+        {"SizeG", m.SizeG},           {"SizeK", m.SizeK},       {"StdDevSize", m.StdDevSize},
+        {"DSTol", m.DSTol},           {"LineLenght", m.LineLenght}};
+    for (const auto& [name, v] : fields) j << ",\"" << name << "\":" << jsonNumber(v);
+    j << ",\"CountAvg\":" << m.CountAvg << ",\"CountG\":" << m.CountG << ",\"CountK\":"
+      << m.CountK << ",\"labels\":{";
+    bool first = true;
+    for (const auto& [name, text] : wb.labels.entries()) {
+        if (!first) j << ',';
+        first = false;
+        j << jsonString(name) << ':' << jsonString(text);
+    }
+    j << "}}";
+    return j.str();
+}
+
+bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
+                      std::string& error) {
+    auto value = [&](size_t& i, const std::string& name, std::string& v) {
+        if (i + 1 >= args.size()) {
+            error = name + " needs a value";
+            return false;
+        }
+        v = args[++i];
+        return true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        if (a == "--run") {
+            if (!value(i, a, opt.run)) return false;
+        } else if (a == "--page") {
+            int p = 0;
+            if (!value(i, a, v)) return false;
+            if (!parsePage(v, p)) {
+                error = "--page must be LAMS, Plate, Structure or Film";
+                return false;
+            }
+            opt.page = p;
+        } else if (a == "--line") {
+            if (!value(i, a, v)) return false;
+            std::array<int, 4> c{};
+            std::istringstream s(v);
+            std::string part;
+            int n = 0;
+            while (std::getline(s, part, ',')) {
+                if (n >= 4 || !parseInt(part, c[size_t(n)]) || c[size_t(n)] < 0) {
+                    n = -1;
+                    break;
+                }
+                ++n;
+            }
+            if (n != 4) {
+                error = "--line must be X0,Y0,X1,Y1 (image coordinates)";
+                return false;
+            }
+            opt.line = c;
+        } else if (a == "--units") {
+            int u = 0;
+            if (!value(i, a, v)) return false;
+            if (!parseInt(v, u) || u < 0 || u > 2) {
+                error = "--units must be 0, 1 or 2";
+                return false;
+            }
+            opt.units = u;
+        } else if (a == "--digits") {
+            int d = 0;
+            if (!value(i, a, v)) return false;
+            if (!parseInt(v, d) || d < 0 || d > 4) {
+                error = "--digits must be 0 to 4";
+                return false;
+            }
+            opt.digits = d;
+        } else if (a == "--tolerance") {
+            double t = 0;
+            if (!value(i, a, v)) return false;
+            if (!GetValue(v, t) || !std::isfinite(t)) {
+                error = "--tolerance must be a number (percent)";
+                return false;
+            }
+            opt.tolerance = v;
+        } else if (a == "--json") {
+            opt.json = true;
+        } else if (a == "--overlay") {
+            if (!value(i, a, v)) return false;
+            opt.overlay = v;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            error = "unknown option " + a;
+            return false;
+        } else {
+            opt.files.emplace_back(a);
+        }
+    }
+    if (opt.run.empty()) {
+        error = "--run NAME is needed";
+        return false;
+    }
+    const MeasureRun* run = findMeasureRun(opt.run);
+    if (!run) {
+        error = "unknown run \"" + opt.run + "\" (see taviron-cli measure --help)";
+        return false;
+    }
+    if (run->needsLine && !opt.line) {
+        error = std::string(run->name) + " needs --line X0,Y0,X1,Y1";
+        return false;
+    }
+    if (opt.files.empty()) {
+        error = "no image file given";
+        return false;
+    }
+    return true;
+}
+
+MeasureOutput measureFile(const std::filesystem::path& file, const MeasureOptions& opt,
+                          const std::filesystem::path& homeDir, int index, int count) {
+    Shared sh;
+    std::string langError;
+    loadShared(homeDir, sh, langError);
+    return measureWith(sh, file, opt, homeDir, index, count);
+}
+
+std::string measureHelp() {
+    std::ostringstream h;
+    h << "usage: taviron-cli [--home DIR] measure --run NAME [options] FILE...\n"
+         "\n"
+         "Measures each image file as the window does: the file is loaded as the Load command\n"
+         "loads it (.TVN, .NBR, .PNG, .BMP; zero images and configuration from the program\n"
+         "folder), the page's display pipeline runs, then the analysis button NAME.\n"
+         "\n"
+         "runs:\n";
+    for (const MeasureRun& r : measureRuns()) {
+        std::string n = r.name;
+        n.resize(std::max<size_t>(n.size(), 18), ' ');
+        h << "  " << n << " (" << pageName(r.page) << ") " << r.help << '\n';
+    }
+    h << "\n"
+         "options:\n"
+         "  --page P          LAMS, Plate, Structure or Film; default: the page stored in a\n"
+         "                    .TVN file, else LAMS\n"
+         "  --line X0,Y0,X1,Y1  drag of a line width run, from press to release point, in\n"
+         "                    image pixels\n"
+         "  --units U         unit mode: 0 mm/µm, 1 inch/mil, 2 inch/µm (default: configuration)\n"
+         "  --digits N        decimal places of the texts (default: configuration)\n"
+         "  --tolerance PCT   dot size tolerance in percent (default 10)\n"
+         "  --json            one JSON object per file: file, type, every record field, labels\n"
+         "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
+         "\n"
+         "Output: one line per file in the order given, the result line as sent to network\n"
+         "clients (type letter, tab-separated values, final tab) or the JSON object. Several\n"
+         "files are measured in parallel. Errors go to stderr; exit status 1 when a file failed,\n"
+         "2 for a usage error.\n";
+    return h.str();
+}
+
+int runMeasure(const std::vector<std::string>& args, const std::filesystem::path& homeDir,
+               std::ostream& out, std::ostream& err) {
+    if (std::find_if(args.begin(), args.end(), [](const std::string& a) {
+            return a == "--help" || a == "-h";
+        }) != args.end()) {
+        out << measureHelp();
+        return 0;
+    }
+    MeasureOptions opt;
+    std::string error;
+    if (!parseMeasureArgs(args, opt, error)) {
+        err << "taviron-cli measure: " << error << '\n';
+        return 2;
+    }
+    Shared sh;
+    std::string langError;
+    loadShared(homeDir, sh, langError);
+    if (!langError.empty()) {
+        err << "taviron-cli measure: " << langError << '\n';
+        return 1;
+    }
+
+    // Each worker takes the next file; results keep the order of the arguments.
+    const int count = int(opt.files.size());
+    std::vector<MeasureOutput> results(static_cast<size_t>(count));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) {
+            try {
+                results[size_t(i)] = measureWith(sh, opt.files[size_t(i)], opt, homeDir, i, count);
+            } catch (const std::exception& e) {
+                results[size_t(i)].error = e.what();
+            }
+        }
+    };
+    const int workers =
+        std::min(count, std::max(1, int(std::thread::hardware_concurrency())));
+    if (workers <= 1) {
+        work();
+    } else {
+        std::vector<std::jthread> pool;
+        for (int w = 0; w < workers; ++w) pool.emplace_back(work);
+    }
+
+    int status = 0;
+    for (int i = 0; i < count; ++i) {
+        const MeasureOutput& r = results[size_t(i)];
+        if (r.ok) {
+            out << r.text << '\n';
+        } else {
+            err << "taviron-cli measure: " << opt.files[size_t(i)].string() << ": " << r.error
+                << '\n';
+            status = 1;
+        }
+    }
+    out.flush();
+    return status;
+}
+
+} // namespace taviron::cli

@@ -1,0 +1,59 @@
+#pragma once
+// "taviron-cli measure": one measurement on each image file, headless, through the same model
+// operations as the window. The file is loaded as the Load command loads it, the display
+// pipeline runs as after a load, the run named by its button runs, and the result line (or a
+// JSON object with the record and the label texts) is printed per file in argument order.
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/workbench.h"
+
+namespace taviron::cli {
+
+struct MeasureOptions {
+    std::string run;                           // control name of the analysis button
+    std::optional<int> page;                   // --page (PageIndex); else the file's page
+    std::optional<std::array<int, 4>> line;    // --line X0,Y0,X1,Y1 (press, release)
+    std::optional<int> units;                  // --units 0|1|2
+    std::optional<int> digits;                 // --digits N
+    std::string tolerance = "10";              // --tolerance PCT
+    bool json = false;                         // --json
+    std::filesystem::path overlay;             // --overlay OUT.png (empty: none)
+    std::vector<std::filesystem::path> files;
+};
+
+// Parses the arguments after "measure"; false with a message for a usage error.
+bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
+                      std::string& error);
+
+// Result of one file.
+struct MeasureOutput {
+    bool ok = false;
+    std::string text;  // result line or JSON object (no line break)
+    std::string error; // why the file failed
+};
+
+// Measures one file with its own workbench and analysis context.
+MeasureOutput measureFile(const std::filesystem::path& file, const MeasureOptions& opt,
+                          const std::filesystem::path& homeDir, int index, int count);
+
+// The JSON object of a measured workbench.
+std::string measurementJson(const std::string& file, const Workbench& wb);
+
+// Overlay file of the file with the given index (0-based) among count files: the path itself
+// for one file, else "-<index + 1>" before the extension.
+std::filesystem::path overlayPath(const std::filesystem::path& out, int index, int count);
+
+// The whole command; exit status 0, 1 when a file failed, 2 for a usage error.
+int runMeasure(const std::vector<std::string>& args, const std::filesystem::path& homeDir,
+               std::ostream& out, std::ostream& err);
+
+// The --help text of the command.
+std::string measureHelp();
+
+} // namespace taviron::cli

@@ -1,0 +1,75 @@
+#include "cli/measure_runs.h"
+
+#include "app/line_measure.h"
+#include "app/line_pattern.h"
+#include "app/mask_measure.h"
+
+namespace taviron::cli {
+
+namespace {
+
+MaskParams maskParams(const Workbench& wb, const RunInputs& in) {
+    MaskParams p;
+    p.TolEdit = in.tolerance;
+    p.WSILcm = in.wsiLcm ? *in.wsiLcm : wb.units.pixelPatternDefault();
+    p.lang = in.lang;
+    p.UpdateImage = in.updateImage;
+    return p;
+}
+
+std::string runMaskDots(Workbench& wb, AnalysisContext& ctx, const RunInputs& in,
+                        ProgressSink& sink) {
+    MaskView view;
+    AnalyzeMaskbtnClick(wb, ctx, maskParams(wb, in), view, sink);
+    return {};
+}
+
+std::string runMaskPattern(Workbench& wb, AnalysisContext& ctx, const RunInputs& in,
+                           ProgressSink& sink) {
+    MaskView view;
+    AnalyzeMaskStructClick(wb, ctx, wb.fft, maskParams(wb, in), view, sink);
+    return {};
+}
+
+std::string runAutoLine(Workbench& wb, AnalysisContext& ctx, const RunInputs& in,
+                        ProgressSink& sink) {
+    AutoLine(wb, ctx, in.lang, sink);
+    return {};
+}
+
+// The line mode of a page, then one drag at zoom 1.
+template <MType Type>
+std::string runLineWidth(Workbench& wb, AnalysisContext& ctx, const RunInputs& in,
+                         ProgressSink& sink) {
+    if (!in.line) return "--line X0,Y0,X1,Y1 is needed";
+    StartLineMode(wb, ctx, Type, in.lang, sink);
+    const TPoint press = (*in.line)[0], release = (*in.line)[1];
+    const LineDragResult r =
+        CalcLine(wb, ctx, release, press, 1, lineLengthFromText(in.lineLength));
+    if (!r.dotsFound) return "the line does not start and end on a segmented area";
+    if (r.fit.code == LO_NONE) return "no line found within the circle around the drag";
+    return {};
+}
+
+} // namespace
+
+const std::vector<MeasureRun>& measureRuns() {
+    static const std::vector<MeasureRun> runs{
+        {"AnalyzeMaskbtn", PG_LAMS, false, "mask dot area, ruling, angle and size classes",
+         runMaskDots},
+        {"AnalyzeMaskStruct", PG_LAMS, false, "mask pixel pattern (nominal ruling: WSILcm)",
+         runMaskPattern},
+        {"AutoLine", PG_LAMS, false, "mask line pattern: dark share, periods, line width",
+         runAutoLine},
+        {"LineBtn", PG_LAMS, true, "mask line width from the drag --line", runLineWidth<MT_LAMSLINE>},
+    };
+    return runs;
+}
+
+const MeasureRun* findMeasureRun(std::string_view name) {
+    for (const MeasureRun& r : measureRuns())
+        if (name == r.name) return &r;
+    return nullptr;
+}
+
+} // namespace taviron::cli

@@ -1,0 +1,49 @@
+#pragma once
+// The measurements "taviron-cli measure --run NAME" can run: one entry per analysis button of a
+// page, named by the button's control name, calling the same model operation as the window's
+// handler. New procedures add one line to the table in measure_runs.cpp.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/analysis_context.h"
+#include "app/progress.h"
+#include "app/workbench.h"
+#include "imaging/rect.h"
+
+namespace taviron {
+class Language;
+}
+
+namespace taviron::cli {
+
+// What a run gets besides the workbench and the analysis context.
+struct RunInputs {
+    const Language* lang = nullptr;
+    std::string tolerance = "10";       // TolEdit (percent)
+    std::optional<std::string> wsiLcm;  // WSILcm; the unit mode's default when absent
+    std::string lineLength = "500";     // the page's line length edit
+    std::optional<std::array<TPoint, 2>> line; // drag: press point, release point (image)
+    // The display pipeline the window runs as UpdateImage (nothing: rbmp := dbmp).
+    std::function<void(Workbench&)> updateImage;
+};
+
+struct MeasureRun {
+    const char* name;  // control name of the button
+    int page;          // page the button is on (PageIndex)
+    bool needsLine;    // needs --line
+    const char* help;  // one line for --help
+    // Runs the measurement; returns an error text, empty on success.
+    std::string (*run)(Workbench& wb, AnalysisContext& ctx, const RunInputs& in,
+                       ProgressSink& sink);
+};
+
+const std::vector<MeasureRun>& measureRuns();
+// The run of that control name (exact spelling), or nullptr.
+const MeasureRun* findMeasureRun(std::string_view name);
+
+} // namespace taviron::cli
