@@ -94,6 +94,27 @@ TEST(Imaging_Sharpness, GradientEnergyOfAStepEdge) {
     EXPECT_EQ(SharpnessIndex(wide, TRect{0, 1, 58, 19}, 0, 200), 0.0);
 }
 
+TEST(Imaging_Sharpness, SharpCellsCountedAgainstHalfTheMeanStrongEdge) {
+    // Columns: 100, a bump of 104 at x = 10, a ramp 150 at x = 15, then 200. Edge responses per
+    // row: 16 at x = 9, 200 at 14, 255 at 15, 200 at 16. The run of cell 2 is flushed at x = 16
+    // with max 255 and min 16; half the mean strong response is 671 * 22 / (2 * 88) = 83, and
+    // 255 - 83 > 83 - 16, so each of the three cell rows counts.
+    Plane p(40, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x) p.setGrey(x, y, x == 10 ? 104 : x < 15 ? 100 : x == 15 ? 150 : 200);
+    double v, vs, brf;
+    uint32_t ct, ct255;
+    SharpnessIndexSobel(p, TRect{0, 1, 40, 23}, 0, 10, 250, v, vs, brf, ct, ct255);
+    EXPECT_EQ(ct, 4u);
+    EXPECT_DOUBLE_EQ(v, (2 * 256.0 + 40000 + 160000 + 40000) / 5); // 110 pixels > MinCount 88
+    EXPECT_EQ(ct255, 0u);
+    // Without the bump the weakest response of the run lies above half the mean: as an unsigned
+    // difference it is huge, and no cell counts.
+    for (int y = 0; y < 24; ++y) p.setGrey(10, y, 100);
+    SharpnessIndexSobel(p, TRect{0, 1, 40, 23}, 0, 10, 250, v, vs, brf, ct, ct255);
+    EXPECT_EQ(ct, 1u);
+}
+
 TEST(Imaging_Sharpness, SharpPictureMeasuresAboveBlurredOne) {
     const Plane sharp = dotPicture(240, 192);
     Plane blurred = sharp;
