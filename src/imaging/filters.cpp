@@ -1,6 +1,7 @@
 #include "imaging/filters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -80,26 +81,50 @@ TPoint ApplyFilter_xDim(const Plane& FromBit, Plane& NewBit, std::span<const TFi
     const int x1 = std::min(aRect.Right - 2, FromBit.width() - 2);
     const int y0 = std::max(aRect.Top + 1, 1);
     const int y1 = std::min(aRect.Bottom - 2, FromBit.height() - 2);
+    // Integer kernels (the alignment ones) are summed into one integer kernel: the sums are then
+    // exact, whatever their order. Other kernels are applied one by one in doubles.
+    bool integral = true;
+    std::array<int, 9> ik{};
+    for (int n = 0; n < dim; ++n)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const double w = aFilter[n][i][j];
+                integral = integral && w == std::trunc(w) && std::abs(w) < 1e6;
+                if (integral) ik[3 * i + j] += int(w);
+            }
+    // The centroid sums are integers below 2^53, so doubles keep them exact.
     double X = 0, Y = 0, T = 0;
     for (int y = y0; y <= y1; ++y) {
         const uint8_t* rm = FromBit.row(y - 1);
         const uint8_t* r0 = FromBit.row(y);
         const uint8_t* rp = FromBit.row(y + 1);
+        uint8_t* out = NewBit.row(y);
+        int64_t rowX = 0, rowT = 0;
         for (int x = x0; x <= x1; ++x) {
             const int o = 3 * x + z;
-            double s = 0;
-            for (int n = 0; n < dim; ++n) {
-                const TFilter& f = aFilter[n];
-                s += f[0][0] * rm[o - 3] + f[0][1] * rm[o] + f[0][2] * rm[o + 3] +
-                     f[1][0] * r0[o - 3] + f[1][1] * r0[o] + f[1][2] * r0[o + 3] +
-                     f[2][0] * rp[o - 3] + f[2][1] * rp[o] + f[2][2] * rp[o + 3];
+            int v;
+            if (integral) {
+                const int s = ik[0] * rm[o - 3] + ik[1] * rm[o] + ik[2] * rm[o + 3] + ik[3] * r0[o - 3] +
+                              ik[4] * r0[o] + ik[5] * r0[o + 3] + ik[6] * rp[o - 3] + ik[7] * rp[o] +
+                              ik[8] * rp[o + 3];
+                v = std::clamp(s, 0, 255);
+            } else {
+                double s = 0;
+                for (int n = 0; n < dim; ++n) {
+                    const TFilter& f = aFilter[n];
+                    s += f[0][0] * rm[o - 3] + f[0][1] * rm[o] + f[0][2] * rm[o + 3] +
+                         f[1][0] * r0[o - 3] + f[1][1] * r0[o] + f[1][2] * r0[o + 3] +
+                         f[2][0] * rp[o - 3] + f[2][1] * rp[o] + f[2][2] * rp[o + 3];
+                }
+                v = roundClip255(s);
             }
-            const int v = roundClip255(s);
-            NewBit.setGrey(x, y, static_cast<uint8_t>(v));
-            X += double(x) * v;
-            Y += double(y) * v;
-            T += v;
+            out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = static_cast<uint8_t>(v);
+            rowX += int64_t(x) * v;
+            rowT += v;
         }
+        X += double(rowX);
+        Y += double(y) * double(rowT);
+        T += double(rowT);
     }
     if (T > 0)
         return {static_cast<int>(std::nearbyint(X / T)), static_cast<int>(std::nearbyint(Y / T))};
