@@ -102,8 +102,9 @@ std::vector<Case> buildCases() {
         s.lines.periodUm = periods[k % 4];
         s.lines.widthUm = s.lines.periodUm * (k < 4 ? 0.3 : 0.6);
         s.lines.angleDeg = k % 3 == 0 ? 0 : (k % 3 == 1 ? 30 : 90);
-        s.blurSigma = BlurLevels[k & 1];
-        c.noise = (k & 2) ? NoiseLevel : 0;
+        // Every period is seen with both blur levels and with and without noise.
+        s.blurSigma = BlurLevels[(k + k / 4) & 1];
+        c.noise = ((k / 2 + k / 4) & 1) ? NoiseLevel : 0;
         s.seed = uint64_t(1000 + n);
         c.page = PG_LAMS;
         char label[64];
