@@ -66,6 +66,7 @@ void endAnalysis(PlateOutcome& out, ProgressSink& progress) {
 // record's.
 void showClass(Workbench& wb, const AnalysisContext& ctx, const TSortedDotList* cls, double GScreen,
                const PlateView& view) {
+    if (!view.display && view.UpdateImage) view.UpdateImage(wb);
     ShowAlternative(wb, ctx, cls, wb.MyMess.aType == MT_PLATESDOT, GScreen, view.display,
                     view.lang);
     wb.MESSTYPE = wb.MyMess.aType;
@@ -262,8 +263,9 @@ PlateOutcome FixScreenbtnClick(Workbench& wb, const AnalysisContext& ctx, PlateM
 PlateOutcome PlateAlternativeClick(Workbench& wb, AnalysisContext& ctx, PlateModes& modes,
                                    const PlateView& view) {
     PlateOutcome out;
-    if (!AlternativeStep(wb, ctx, modes.ImgCaptured, modes.GScreen, view.display, view.lang))
-        return out;
+    if (!modes.ImgCaptured) return out;
+    NextAlternative(ctx);
+    showClass(wb, ctx, ctx.ActAlternative, modes.GScreen, view);
     modes.ManOn = false;
     out.ran = true;
     out.releaseManualButtons = true;

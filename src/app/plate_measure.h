@@ -39,11 +39,13 @@ struct PlateModes {
     double maxfcm = 0;
 };
 
-// How ShowAlternative refreshes the view: display settings of the pipeline (nullptr: rbmp is not
-// refreshed first) and the language for the emptied labels (may be null).
+// How ShowAlternative refreshes the view: display settings of the pipeline, or else the
+// caller's own refresh UpdateImage (neither: rbmp is not refreshed first), and the language for
+// the emptied labels (may be null).
 struct PlateView {
     const DisplaySettings* display = nullptr;
     const Language* lang = nullptr;
+    std::function<void(Workbench&)> UpdateImage = {};
 };
 
 // What the window does after a Plate procedure.

@@ -22,6 +22,7 @@
 #include "app/workbench_io.h"
 #include "cli/info_command.h"
 #include "cli/measure_runs.h"
+#include "cli/measure_runs_plate.h"
 
 namespace taviron::cli {
 
@@ -141,6 +142,7 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     RunInputs in;
     in.lang = sh.haveLang ? &sh.lang : nullptr;
     in.tolerance = opt.tolerance;
+    in.alternative = opt.alternative;
     if (opt.line)
         in.line = std::array<TPoint, 2>{TPoint{(*opt.line)[0], (*opt.line)[1]},
                                         TPoint{(*opt.line)[2], (*opt.line)[3]}};
@@ -264,6 +266,14 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
                 return false;
             }
             opt.tolerance = v;
+        } else if (a == "--alternative") {
+            int n = 0;
+            if (!value(i, a, v)) return false;
+            if (!parseInt(v, n) || n < 1) {
+                error = "--alternative must be a class number from 1";
+                return false;
+            }
+            opt.alternative = n;
         } else if (a == "--json") {
             opt.json = true;
         } else if (a == "--overlay") {
@@ -287,6 +297,10 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
     }
     if (run->needsLine && !opt.line) {
         error = std::string(run->name) + " needs --line X0,Y0,X1,Y1";
+        return false;
+    }
+    if (opt.alternative && !formsPlateClasses(*run)) {
+        error = "--alternative needs AnalyzePlateBtn, DotAnalyze2TH or DotNXPixel";
         return false;
     }
     if (opt.files.empty()) {
@@ -327,6 +341,8 @@ std::string measureHelp() {
          "  --units U         unit mode: 0 mm/µm, 1 inch/mil, 2 inch/µm (default: configuration)\n"
          "  --digits N        decimal places of the texts (default: configuration)\n"
          "  --tolerance PCT   dot size tolerance in percent (default 10)\n"
+         "  --alternative N   show the N-th dot class of a Plate dot run, as N - 1 clicks of\n"
+         "                    the Alternative button would\n"
          "  --json            one JSON object per file: file, type, every record field, labels\n"
          "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
          "\n"

@@ -22,6 +22,7 @@ struct MeasureOptions {
     std::optional<int> units;                  // --units 0|1|2
     std::optional<int> digits;                 // --digits N
     std::string tolerance = "10";              // --tolerance PCT
+    std::optional<int> alternative;            // --alternative N (dot classes of the Plate page)
     bool json = false;                         // --json
     std::filesystem::path overlay;             // --overlay OUT.png (empty: none)
     std::vector<std::filesystem::path> files;

@@ -3,6 +3,7 @@
 #include "app/line_measure.h"
 #include "app/line_pattern.h"
 #include "app/mask_measure.h"
+#include "cli/measure_runs_plate.h"
 
 namespace taviron::cli {
 
@@ -62,6 +63,14 @@ const std::vector<MeasureRun>& measureRuns() {
         {"AutoLine", PG_LAMS, false, "mask line pattern: dark share, periods, line width",
          runAutoLine},
         {"LineBtn", PG_LAMS, true, "mask line width from the drag --line", runLineWidth<MT_LAMSLINE>},
+        // --- Plate page
+        {"AnalyzePlateBtn", PG_PLATE, false, "plate dot area, ruling, angle, diameter",
+         runPlateDots},
+        {"DotAnalyze2TH", PG_PLATE, false, "plate solid dots: local thresholds, dilatation",
+         runPlateSolidDots},
+        {"DotNXPixel", PG_PLATE, false, "plate pixel dots: local thresholds", runPlatePixelDots},
+        {"FLinebtn", PG_PLATE, true, "plate line width from the drag --line",
+         runLineWidth<MT_PLATELINE>},
     };
     return runs;
 }

@@ -28,6 +28,7 @@ struct RunInputs {
     std::optional<std::string> wsiLcm;  // WSILcm; the unit mode's default when absent
     std::string lineLength = "500";     // the page's line length edit
     std::optional<std::array<TPoint, 2>> line; // drag: press point, release point (image)
+    std::optional<int> alternative; // --alternative N: the N-th dot class shown (Plate page)
     // The display pipeline the window runs as UpdateImage (nothing: rbmp := dbmp).
     std::function<void(Workbench&)> updateImage;
 };
