@@ -113,6 +113,21 @@ std::vector<Case> buildCases() {
         c.label = label;
         cases.push_back(c);
     }
+    // Pixel patterns of the mask at the nominal 564 L/cm: light square openings.
+    for (int k = 0; k < 2; ++k, ++n) {
+        Case c;
+        Scene& s = c.scene;
+        s.kind = PatternKind::MicroCells;
+        s.material = lamsMaterial();
+        s.cells = {10000.0 / 564, k == 0 ? 45.0 : 30.0, 10.0, DotShape::Square, true};
+        s.blurSigma = BlurLevels[k & 1];
+        s.seed = uint64_t(1000 + n);
+        c.page = PG_LAMS;
+        char label[64];
+        std::snprintf(label, sizeof label, "cells 564L %2.0f° 10um", s.cells.angleDeg);
+        c.label = label;
+        cases.push_back(c);
+    }
     return cases;
 }
 

@@ -1,6 +1,8 @@
 #include "procedures.h"
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "analysis/analysis_context.h"
 #include "app/line_pattern.h"
@@ -21,6 +23,10 @@ bool lamsScreen(const synth::Truth& t, int page) {
 }
 bool lamsLines(const synth::Truth& t, int page) {
     return page == PG_LAMS && t.kind == "lines";
+}
+
+bool lamsCells(const synth::Truth& t, int page) {
+    return page == PG_LAMS && t.kind == "cells";
 }
 
 bool plateScreen(const synth::Truth& t, int page) {
@@ -92,6 +98,20 @@ Measured linePattern(Workbench& wb, const synth::Truth& t) {
     return m;
 }
 
+// The pixel pattern of the LAMS page (AnalyzeMaskStruct), told the nominal ruling of the
+// pattern as the operator types it into WSILcm.
+Measured pixelPattern(Workbench& wb, const synth::Truth& t) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    MaskView view;
+    NullProgress sink;
+    MaskParams p;
+    p.WSILcm = std::to_string(std::lround(t.rulingLcm * 2.54 / wb.units.LUnits));
+    AnalyzeMaskStructClick(wb, *ctx, wb.fft, p, view, sink);
+    Measured m = fromRecord(wb.MyMess);
+    if (m.angleDeg) m.angleDeg = 90 - *m.angleDeg; // as for the mask dots
+    return m;
+}
+
 } // namespace
 
 const std::vector<Procedure>& procedures() {
@@ -100,6 +120,7 @@ const std::vector<Procedure>& procedures() {
         {"lams-dots", AreaReference::Cell, lamsScreen, lamsDots},
         {"plate-dots", AreaReference::Cell, plateScreen, plateDots},
         {"line-pattern", AreaReference::Window, lamsLines, linePattern},
+        {"pixel-pattern", AreaReference::Cell, lamsCells, pixelPattern},
         // The film analyses join here the same way.
     };
     return table;
