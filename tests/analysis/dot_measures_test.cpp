@@ -221,6 +221,48 @@ TEST(Analysis_DotMeasures, maskSizeRoundsTiesToEven) {
     EXPECT_EQ(edge, 0);
 }
 
+// Grey spread is the sample variance of the unflagged pixels divided by the pixel count, not a
+// standard deviation; the grey value is the integer mean of the three bytes.
+TEST(Analysis_DotMeasures, greySpreadAndEdgeSpreadOfASquare) {
+    DotScene s(30, 30);
+    s.draw({"#####", "#####", "#####", "#####", "#####"}, 10, 10);
+    const uint8_t greys[9] = {10, 20, 30, 40, 50, 60, 70, 80, 0};
+    for (int i = 0; i < 9; ++i)
+        s.src.setGrey(11 + i % 3, 11 + i / 3, greys[i]);
+    s.src.at(13, 13, 0) = 10; // blue, green, red: (10 + 11 + 12) div 3 = 11
+    s.src.at(13, 13, 1) = 11;
+    s.src.at(13, 13, 2) = 12;
+    s.segment();
+    PDot d = s.dotAt(12, 12);
+    ASSERT_NE(d, nullptr);
+    int32_t area = 0, edge = 0;
+    GetDotSize(d, s.src, s.ctx->GResult, 255, 0, area, edge);
+    EXPECT_EQ(area, 9);
+    EXPECT_EQ(edge, 16);
+    EXPECT_EQ(d->swp, (TPoint{12, 12}));
+    EXPECT_EQ(d->MeanGray, 41);  // 371 div 9
+    EXPECT_EQ(d->StdGray, 75);   // (20521 / 9 - 41^2) * 9 / 8 / 9 = 74.9
+    // Outer edge at 2 (4 pixels), sqrt 5 (8) and sqrt 8 (4) from the centroid.
+    EXPECT_NEAR(d->roundness, 0.316178, 1e-6);
+    EXPECT_EQ(d->Slur, 3);
+}
+
+// Two blocks joined by a bar: the centroid falls on an outer edge pixel of the bar.
+TEST(Analysis_DotMeasures, edgePixelOnTheCentroidGivesSlurZero) {
+    DotScene s(30, 24);
+    s.draw({"###...###", "#########", "###...###"}, 10, 10);
+    s.segment();
+    PDot d = s.dotAt(11, 11);
+    ASSERT_EQ(d, s.dotAt(17, 11));
+    int32_t area = 0, edge = 0;
+    GetDotSize(d, s.src, s.ctx->GResult, 255, 0, area, edge);
+    EXPECT_EQ(area, 2);
+    EXPECT_EQ(d->swp, (TPoint{14, 11}));
+    EXPECT_TRUE(IsFlagged(s.word(14, 11)));
+    EXPECT_EQ(d->Slur, 0);
+    EXPECT_GT(d->roundness, 0.0);
+}
+
 TEST(Analysis_DotPaint, drawDotAndPlateDot) {
     RingScene s;
     GetAllInnerDotsRec(*s.ctx, s.ctx->GDotList, s.ctx->GResult);

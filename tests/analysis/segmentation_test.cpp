@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 
 #include "analysis/segmentation.h"
@@ -243,6 +245,74 @@ void expectSameDot(const TDot& a, const TDot& b) {
     EXPECT_EQ(a.border, b.border);
 }
 
+// The segmentation pixel by pixel as the steps read: classify, add the grey step, close and
+// insert a run the moment the class changes, paint; the open run at the row end; UpdateDots.
+// GetDots and GetDotsByChainWalk classify a whole row before cutting it into runs; this one
+// checks that the split changes nothing.
+PDot perPixelGetDots(AnalysisContext& ctx, const Plane& F, Plane& N, TIntImage& R,
+                     const TIntImage& th, int f, TRect a) {
+    a.Left = std::max(a.Left, 0);
+    a.Top = std::max(a.Top, 0);
+    a.Right = std::min(a.Right, F.width() - 1);
+    a.Bottom = std::min(a.Bottom, F.height() - 1);
+    ctx.GDotID = 1;
+    PDot root = nullptr;
+    const int W = N.width();
+    for (int y = a.Top + 1; y <= a.Bottom - 2; ++y) {
+        bool inDark = false, inLight = false;
+        int xb = 0, xw = 0, sum = 0, smax = 0;
+        for (int x = a.Left + 1; x <= a.Right - 2; ++x) {
+            const int g = F.at(x, y, f), t = th.at(x, y);
+            R.at(x, y) = 0;
+            bool anyAbove = false, anyBelow = false;
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j)
+                    (F.at(x + j, y + i, f) >= t ? anyAbove : anyBelow) = true;
+            const bool darkEdge = g < t && anyAbove, lightEdge = g >= t && anyBelow;
+            if (darkEdge)
+                R.at(x, y) |= DarkEdgeBit;
+            else if (lightEdge)
+                R.at(x, y) |= LightEdgeBit;
+            if (R.at(x, y) == 0 && R.at(x - 1, y) == 0) {
+                const int d = std::abs(g - F.at(x - 1, y, f));
+                sum += 10 * d;
+                smax = std::max(smax, d);
+            }
+            if (g < t && !inDark) {
+                inDark = true;
+                xb = x;
+                if (inLight) {
+                    root = InsertLine(ctx, root, xw, x - 1, y, R, false, sum / (x - xw), smax);
+                    inLight = false;
+                    sum = smax = 0;
+                }
+            } else if (g >= t && !inLight) {
+                inLight = true;
+                xw = x;
+                if (inDark) {
+                    root = InsertLine(ctx, root, xb, x - 1, y, R, true, sum / (x - xb), smax);
+                    inDark = false;
+                    sum = smax = 0;
+                }
+            }
+            uint8_t* o = N.row(y) + 3 * x;
+            if (darkEdge || lightEdge) {
+                o[0] = 0;
+                o[1] = lightEdge ? 255 : 0;
+                o[2] = 255;
+            } else {
+                std::copy_n(F.row(y) + 3 * x, 3, o);
+            }
+        }
+        if (inDark)
+            root = InsertLine(ctx, root, xb, W - 2, y, R, true, sum / (W - xb), smax);
+        else if (inLight)
+            root = InsertLine(ctx, root, xw, W - 2, y, R, false, sum / (W - xw), smax);
+        UpdateDots(root, a);
+    }
+    return root;
+}
+
 } // namespace
 
 class Analysis_SegmentationEquivalence : public ::testing::TestWithParam<Scene> {};
@@ -269,21 +339,29 @@ TEST_P(Analysis_SegmentationEquivalence, fastPathMatchesChainWalk) {
             for (int x = 0; x < TIntImage::Cols; ++x)
                 fast->GResult.at(x, y) = walk->GResult.at(x, y) = uint16_t(id(rng));
     }
-    Plane ovFast(sc.w, sc.h), ovWalk(sc.w, sc.h);
+    auto pixel = std::make_unique<AnalysisContext>();
+    pixel->ThImage = walk->ThImage;
+    pixel->GResult = walk->GResult;
+    Plane ovFast(sc.w, sc.h), ovWalk(sc.w, sc.h), ovPixel(sc.w, sc.h);
     PDot a = GetDots(*fast, src, ovFast, fast->GResult, fast->ThImage, 0, sc.area);
     PDot b = GetDotsByChainWalk(*walk, src, ovWalk, walk->GResult, walk->ThImage, 0, sc.area);
+    PDot c = perPixelGetDots(*pixel, src, ovPixel, pixel->GResult, pixel->ThImage, 0, sc.area);
+    const size_t words = size_t(TIntImage::Cols) * TIntImage::Rows;
+    for (AnalysisContext* other : {fast.get(), pixel.get()})
+        EXPECT_TRUE(std::equal(other->GResult.data(), other->GResult.data() + words,
+                               walk->GResult.data()));
     EXPECT_TRUE(ovFast == ovWalk);
-    EXPECT_TRUE(std::equal(fast->GResult.data(),
-                           fast->GResult.data() + size_t(TIntImage::Cols) * TIntImage::Rows,
-                           walk->GResult.data()));
+    EXPECT_TRUE(ovPixel == ovWalk);
     size_t n = 0;
-    for (; a && b; a = a->next, b = b->next, ++n) {
+    for (; a && b && c; a = a->next, b = b->next, c = c->next, ++n) {
         SCOPED_TRACE(n);
         expectSameDot(*a, *b);
+        expectSameDot(*c, *b);
         if (::testing::Test::HasFailure()) break;
     }
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(c, nullptr);
     EXPECT_GT(n, 20u);
 }
 
