@@ -54,7 +54,7 @@ void GetGraybmpAndHist(THist& aHist, const Plane& dbmp, Plane& abmp, double max,
     if (max == 0) max = 1;
     if (min >= max) min = max - 1;
     aHist.clear();
-    const double scale = 10000.0 / (max - min);
+    const double range = max - min;
     for (int y = 0; y < dbmp.height(); ++y) {
         const uint8_t* s = dbmp.row(y);
         uint8_t* d = abmp.row(y);
@@ -65,7 +65,9 @@ void GetGraybmpAndHist(THist& aHist, const Plane& dbmp, Plane& abmp, double max,
                 putGrey(d, x, 0);
                 continue;
             }
-            double f = diff * scale;
+            // Divide first, then scale: a precomputed 10000 / range moves exact halves (for
+            // example 91 of 224 is 4062.5, which must round to 4062).
+            double f = diff / range * 10000.0;
             if (f < 0) f = 0;
             if (f > 10000) {
                 ++aHist.Hist[10000];
@@ -84,9 +86,13 @@ namespace {
 
 // One row of the zero correction; the grey of the common corrected values comes from greyOf
 // (index 256 stands for the saturated bin 10000).
+// Display value of a corrected working value r: m · (r / 10000) + c, in that order; a gain
+// m / 10000 taken in advance turns exact halves such as 255 · 0.5 = 127.5 into 127.49999...
+inline double zeroDisplay(double m, double c, uint32_t r) { return m * (double(r) / 10000.0) + c; }
+
 template <bool Plain>
 void zeroRow(uint8_t* s, uint8_t* d, const uint8_t* z, int zw, int width, double gamma,
-             double gain, double c, const std::vector<uint16_t>& greyOf,
+             double m, double c, const std::vector<uint16_t>& greyOf,
              std::array<int32_t, 10001>& H) {
     const uint32_t tableSize = uint32_t(greyOf.size());
     for (int x = 0; x < width; ++x) {
@@ -104,7 +110,7 @@ void zeroRow(uint8_t* s, uint8_t* d, const uint8_t* z, int zw, int width, double
         if (r < tableSize) {
             bin = greyOf[r];
         } else {
-            double f = gain * double(r) + c;
+            double f = zeroDisplay(m, c, r);
             if (f < 0) f = 0;
             bin = f >= 10000 ? 256 : int(std::min<int64_t>(roundEven(f), 255));
         }
@@ -124,11 +130,10 @@ void GetGraybmpAndHistZero(THist& aHist, Plane& ibmp, Plane& dbmp, const Plane& 
                            double c, double /*max*/, double /*min*/, double gamma) {
     sizeLike(dbmp, ibmp);
     aHist.clear();
-    const double gain = m / 10000.0;
     // Grey of the corrected values up to 1.6 times the background, where nearly all pixels lie.
     std::vector<uint16_t> greyOf(16384);
     for (uint32_t r = 0; r < greyOf.size(); ++r) {
-        double f = gain * double(r) + c;
+        double f = zeroDisplay(m, c, r);
         if (f < 0) f = 0;
         greyOf[r] = uint16_t(f >= 10000 ? 256 : std::min<int64_t>(roundEven(f), 255));
     }
@@ -136,10 +141,10 @@ void GetGraybmpAndHistZero(THist& aHist, Plane& ibmp, Plane& dbmp, const Plane& 
         const uint8_t* z = bgimg.height() > y ? bgimg.row(y) : nullptr;
         const int zw = readableWidth(bgimg, y, ibmp.width());
         if (gamma == 1.0)
-            zeroRow<true>(ibmp.row(y), dbmp.row(y), z, zw, ibmp.width(), gamma, gain, c, greyOf,
+            zeroRow<true>(ibmp.row(y), dbmp.row(y), z, zw, ibmp.width(), gamma, m, c, greyOf,
                           aHist.Hist);
         else
-            zeroRow<false>(ibmp.row(y), dbmp.row(y), z, zw, ibmp.width(), gamma, gain, c, greyOf,
+            zeroRow<false>(ibmp.row(y), dbmp.row(y), z, zw, ibmp.width(), gamma, m, c, greyOf,
                            aHist.Hist);
     }
     aHist.findMax(256);
@@ -154,6 +159,8 @@ struct DisplayConv {
     int64_t low, top;
     bool plain;
     void operator()(uint32_t v, int64_t& b, int64_t& d) const {
+        // With gamma 1, (v / H)^gamma · H is v itself; taking v avoids the round-off of
+        // v / H · H, which would move exact halves of b.
         const double t = plain ? double(v) : std::pow(double(v) / range, gamma) * range;
         b = roundEven(c + mf * t);
         d = roundEven(double(b - low) * scale);
@@ -222,12 +229,13 @@ void Get16BitBmp(const Plane& sBild, Plane& dBild, int32_t max, int32_t min) {
     sizeLike(dBild, sBild);
     if (max == 0) max = 1;
     const double a = min < max ? min : double(max) - 1;
-    const double scale = 10000.0 / (double(max) - a);
+    const double range = double(max) - a;
     for (int y = 0; y < sBild.height(); ++y) {
         const uint8_t* s = sBild.row(y);
         uint8_t* d = dBild.row(y);
-        for (int x = 0; x < sBild.width(); ++x)
-            Set16BitValue(d, x, clampWorking(roundEven((Get16BitValue(s, x) - a) * scale)));
+        for (int x = 0; x < sBild.width(); ++x) // divide, then scale (keeps exact halves)
+            Set16BitValue(d, x,
+                          clampWorking(roundEven((Get16BitValue(s, x) - a) / range * 10000.0)));
     }
 }
 

@@ -164,6 +164,50 @@ TEST(Imaging_GreyPlanes, RescaleAndDivideForSaving) {
     EXPECT_EQ(d.value(2, 0), 20000u);
 }
 
+// The display value of the zero correction is m · (r / 10000) + c: exact halves must reach the
+// rounding as halves (a gain m / 10000 taken in advance made 255 · 0.5 come out as 127.4999...).
+TEST(Imaging_GreyPlanes, ZeroCorrectionDisplayKeepsExactHalves) {
+    struct Case {
+        uint32_t v;
+        double m, c;
+        uint8_t grey;
+    };
+    const Case cases[] = {
+        {5000, 255, 0, 128},  // 127.5 -> 128
+        {9000, 255, 0, 230},  // 229.5 -> 230
+        {7000, 255, 0, 178},  // 178.5 -> 178
+        {5000, 300, -20, 130}, // no half: 130
+    };
+    for (const Case& k : cases) {
+        Plane ibmp = workingPlane(2, 1, k.v);
+        const Plane bg = workingPlane(2, 1, 10000);
+        Plane dbmp;
+        auto h = newHist();
+        GetGraybmpAndHistZero(*h, ibmp, dbmp, bg, k.m, k.c, 0, 0, 1.0);
+        EXPECT_EQ(ibmp.value(1, 0), k.v);
+        EXPECT_TRUE(isGrey(dbmp, 1, 0, k.grey)) << "v " << k.v << " m " << k.m;
+        EXPECT_EQ(h->Hist[k.grey], 2) << "v " << k.v << " m " << k.m; // both pixels
+    }
+}
+
+// Linear rescaling divides by the range before scaling to 10000: 91 of 224 is exactly 4062.5 and
+// rounds to 4062 (multiplying by a precomputed 10000 / 224 gave 4062.5000000000005 -> 4063).
+TEST(Imaging_GreyPlanes, LinearRescaleDividesBeforeScaling) {
+    Plane src = workingPlane(2, 1, 91);
+    src.setValue(0, 0, 175); // 7812.5 -> 7812
+    Plane dst;
+    auto h = newHist();
+    GetGraybmpAndHist(*h, src, dst, 224, 0);
+    EXPECT_EQ(h->Hist[4062], 1);
+    EXPECT_EQ(h->Hist[7812], 1);
+
+    Plane raw = workingPlane(2, 1, 191);
+    raw.setValue(0, 0, 275);
+    Get16BitBmp(raw, dst, 324, 100);
+    EXPECT_EQ(dst.value(1, 0), 4062u);
+    EXPECT_EQ(dst.value(0, 0), 7812u);
+}
+
 TEST(Imaging_GreyPlanes, DensityPlanes) {
     Plane raw = workingPlane(4, 1, 100);
     raw.setValue(1, 0, 0);    // saturated
