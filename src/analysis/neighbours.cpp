@@ -43,14 +43,6 @@ void placeNeighbour(TDotList& a, PDot r, double d, double w) {
     }
 }
 
-// Distance below which a candidate still changes a slot: with all four slots filled only a dot
-// nearer than the farthest slot does; with an empty slot every dot does. Once all slots are
-// filled this bound never grows, which is what lets the search skip far candidates.
-double changeBound(const TDotList& a) {
-    if (!a.NB1 || !a.NB2 || !a.NB3 || !a.NB4) return Inf;
-    return std::max(std::max(a.NA1, a.NA2), std::max(a.NA3, a.NA4));
-}
-
 bool skipCandidate(const TDotList& a, const TDotList& r) {
     if (&r == &a || !r.dots) return true;
     return r.dots->InnerDots && GetSDot(r.dots->InnerDots, a.dots->ID) != nullptr;
@@ -69,56 +61,138 @@ void resetNear(TDotList& a) {
     a.NW1 = a.NW2 = 0;
 }
 
-// The class's nodes in list order, cut into blocks of consecutive nodes with the bounding box of
-// their centroids. A block whose box lies at or beyond the change bound of a node cannot change
-// any of its slots, so the whole block is passed over without touching its nodes.
+// Slots of one node while it is searched. Directions are worked out only for the slots that hold
+// a dot at the end: a direction travels with its dot through the shifts, so computing it late
+// gives the same value, and most dots offered on the way are dropped again.
+struct Slots {
+    std::array<PDot, 4> nb;
+    std::array<double, 4> na;
+    std::array<double, 4> nw;   // directions left from before (slots 3 and 4)
+    std::array<int32_t, 4> who; // index of the candidate in the slot, -1 for a slot left from before
+
+    explicit Slots(const TDotList& a)
+        : nb{a.NB1, a.NB2, a.NB3, a.NB4}, na{a.NA1, a.NA2, a.NA3, a.NA4},
+          nw{a.NW1, a.NW2, a.NW3, a.NW4}, who{-1, -1, -1, -1} {}
+
+    void set(int k, PDot r, double d, int32_t i) { nb[size_t(k)] = r, na[size_t(k)] = d, who[size_t(k)] = i; }
+    void move(int from, int to) {
+        nb[size_t(to)] = nb[size_t(from)], na[size_t(to)] = na[size_t(from)];
+        nw[size_t(to)] = nw[size_t(from)], who[size_t(to)] = who[size_t(from)];
+    }
+    // The shift rules of placeNeighbour.
+    void place(PDot r, double d, int32_t i) {
+        if (!nb[0]) set(0, r, d, i);
+        else if (d < na[0]) move(0, 1), set(0, r, d, i);
+        else if (!nb[1]) set(1, r, d, i);
+        else if (d < na[1]) move(1, 2), set(1, r, d, i);
+        else if (!nb[2]) set(2, r, d, i);
+        else if (d < na[2]) move(2, 3), set(2, r, d, i);
+        else if (!nb[3] || d < na[3]) set(3, r, d, i);
+    }
+    double bound() const {
+        if (!nb[0] || !nb[1] || !nb[2] || !nb[3]) return Inf;
+        return std::max(std::max(na[0], na[1]), std::max(na[2], na[3]));
+    }
+};
+
+// The class's nodes in list order, cut into blocks of 64 consecutive nodes (grouped by 8 into
+// blocks of 512), each with the bounding box of its centroids and its nodes sorted by x. Only
+// a node nearer than the change bound can change a slot, and once all slots are filled the bound
+// only shrinks. So a block whose box lies at or beyond the bound is passed over, and within a
+// block only the nodes in the x window that the bound leaves at the block's height are looked
+// at, in list order. The nodes left out could not have changed anything.
 struct BlockIndex {
-    static constexpr int B = 32;
     struct Box {
         int x0, y0, x1, y1;
     };
+    static constexpr size_t Leaf = 64, Group = 8;
     std::vector<PDotList> nodes;
     std::vector<TPoint> pos;
-    std::vector<Box> boxes;
+    std::vector<Box> leafBox, groupBox;
+    std::vector<std::pair<int, int32_t>> byX; // (x, list index), sorted per leaf
 
     explicit BlockIndex(PDotList head) {
         for (PDotList n = head; n; n = n->next) {
             nodes.push_back(n);
             pos.push_back(n->dots ? n->dots->swp : TPoint{});
         }
-        for (size_t s = 0; s < nodes.size(); s += B) {
+        auto boxOf = [&](size_t s, size_t e) {
             Box b{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
                   std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
-            const size_t e = std::min(nodes.size(), s + B);
             for (size_t i = s; i < e; ++i) {
                 b.x0 = std::min(b.x0, pos[i].X), b.x1 = std::max(b.x1, pos[i].X);
                 b.y0 = std::min(b.y0, pos[i].Y), b.y1 = std::max(b.y1, pos[i].Y);
             }
-            boxes.push_back(b);
+            return b;
+        };
+        for (size_t s = 0; s < nodes.size(); s += Leaf) {
+            const size_t e = std::min(nodes.size(), s + Leaf);
+            leafBox.push_back(boxOf(s, e));
+            for (size_t i = s; i < e; ++i) byX.emplace_back(pos[i].X, int32_t(i));
+            std::sort(byX.begin() + std::ptrdiff_t(s), byX.begin() + std::ptrdiff_t(e));
         }
+        for (size_t s = 0; s < nodes.size(); s += Leaf * Group)
+            groupBox.push_back(boxOf(s, std::min(nodes.size(), s + Leaf * Group)));
     }
 
-    // Smallest centroid distance from p to any node of block k (never above the true one).
-    double minDistance(size_t k, const TPoint& p) const {
-        const Box& b = boxes[k];
-        const int64_t dx = p.X < b.x0 ? int64_t(b.x0) - p.X : (p.X > b.x1 ? int64_t(p.X) - b.x1 : 0);
-        const int64_t dy = p.Y < b.y0 ? int64_t(b.y0) - p.Y : (p.Y > b.y1 ? int64_t(p.Y) - b.y1 : 0);
+    static int64_t gap(int v, int lo, int hi) {
+        return v < lo ? int64_t(lo) - v : (v > hi ? int64_t(v) - hi : 0);
+    }
+    // Smallest centroid distance from p to the box (never above that of any node in it).
+    static double minDistance(const Box& b, const TPoint& p) {
+        const int64_t dx = gap(p.X, b.x0, b.x1), dy = gap(p.Y, b.y0, b.y1);
         return std::sqrt(double(dx * dx + dy * dy));
     }
 
-    void search(TDotList& a) const {
+    void offerIndex(const TDotList& a, Slots& st, double& bound, size_t i) const {
+        // PTAbstand with the factor 1, inlined: the same operations give the same value.
+        const double dx = double(a.dots->swp.X) - double(pos[i].X);
+        const double dy = double(a.dots->swp.Y) - double(pos[i].Y);
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d >= bound) return; // changes nothing (never true while a slot is empty)
+        const TDotList& r = *nodes[i];
+        if (skipCandidate(a, r)) return;
+        st.place(r.dots, d, int32_t(i));
+        bound = st.bound();
+    }
+
+    void visitLeaf(const TDotList& a, Slots& st, double& bound, size_t leaf,
+                   std::vector<int32_t>& pick) const {
+        const size_t s = leaf * Leaf, e = std::min(nodes.size(), s + Leaf);
         const TPoint pa = a.dots->swp;
-        double bound = changeBound(a);
-        for (size_t k = 0; k < boxes.size(); ++k) {
-            if (bound != Inf && minDistance(k, pa) >= bound) continue;
-            const size_t e = std::min(nodes.size(), (k + 1) * B);
-            for (size_t i = k * B; i < e; ++i) {
-                TDotList& r = *nodes[i];
-                if (bound != Inf && PTAbstand(pa, pos[i], 1) >= bound) continue; // changes nothing
-                offer(a, r);
-                bound = changeBound(a);
+        size_t i = s;
+        for (; i < e && bound == Inf; ++i) offerIndex(a, st, bound, i); // slots still filling
+        if (i == e) return;
+        const Box& b = leafBox[leaf];
+        if (minDistance(b, pa) >= bound) return;
+        // x window at the block's height, one pixel wider against rounding.
+        const double dy = double(gap(pa.Y, b.y0, b.y1));
+        const double w = std::sqrt(std::max(0.0, bound * bound - dy * dy)) + 1;
+        const auto first = byX.begin() + std::ptrdiff_t(s), last = byX.begin() + std::ptrdiff_t(e);
+        auto lo = std::lower_bound(first, last, std::pair<int, int32_t>{int(std::floor(pa.X - w)), -1});
+        pick.clear();
+        for (; lo != last && lo->first <= pa.X + w; ++lo)
+            if (size_t(lo->second) >= i) pick.push_back(lo->second);
+        std::sort(pick.begin(), pick.end());
+        for (int32_t k : pick) offerIndex(a, st, bound, size_t(k));
+    }
+
+    void search(TDotList& a, std::vector<int32_t>& pick) const {
+        Slots st(a);
+        double bound = st.bound();
+        const TPoint pa = a.dots->swp;
+        for (size_t g = 0; g < groupBox.size(); ++g) {
+            if (bound != Inf && minDistance(groupBox[g], pa) >= bound) continue;
+            for (size_t l = g * Group; l < std::min(leafBox.size(), (g + 1) * Group); ++l) {
+                if (bound != Inf && minDistance(leafBox[l], pa) >= bound) continue;
+                visitLeaf(a, st, bound, l, pick);
             }
         }
+        for (size_t k = 0; k < 4; ++k)
+            if (st.who[k] >= 0) st.nw[k] = PTWinkel(pa, pos[size_t(st.who[k])], 1);
+        a.NB1 = st.nb[0], a.NB2 = st.nb[1], a.NB3 = st.nb[2], a.NB4 = st.nb[3];
+        a.NA1 = st.na[0], a.NA2 = st.na[1], a.NA3 = st.na[2], a.NA4 = st.na[3];
+        a.NW1 = st.nw[0], a.NW2 = st.nw[1], a.NW3 = st.nw[2], a.NW4 = st.nw[3];
     }
 };
 
@@ -132,9 +206,10 @@ void SearchNachbarn(PDotList root, PDotList aList) {
 void GetNachbarn(TSortedDotList* root, PDotList aList) {
     if (!root || !aList) return;
     const BlockIndex index(root->dots);
+    std::vector<int32_t> pick;
     for (PDotList a = aList; a; a = a->next) {
         resetNear(*a);
-        if (a->dots) index.search(*a);
+        if (a->dots) index.search(*a, pick);
     }
 }
 
