@@ -346,7 +346,8 @@ void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R, 
         }
 
         // Sweep 2: runs. A pixel's step counts to the run open when it is reached, so the step
-        // of the pixel that ends a run still goes to that run.
+        // of the pixel that ends a run still goes to that run. The sums restart only when a run
+        // is closed, so the first pixel's step counts to the row's first run.
         int xs = x0;
         bool runDark = dark[x0];
         int sum = 10 * step[x0], smax = step[x0];

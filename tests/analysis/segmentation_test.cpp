@@ -144,6 +144,10 @@ TEST(Analysis_Segmentation, smallerAreaStillEndsRowsAtTheBitmapEdge) {
     EXPECT_TRUE(sq->isblack);
     EXPECT_FALSE(sq->border);
     EXPECT_EQ(sq->area + sq->edgelen, 16);
+    // Box 4 wide (Right one past the first run), 3 high: fill ratio 4 / (1.5^2 * 3.14), squared.
+    EXPECT_EQ(sq->Outrect, (TRect{600, 500, 604, 503}));
+    EXPECT_EQ(sq->area, 4);
+    EXPECT_DOUBLE_EQ(sq->radius, (4 / 7.065) * (4 / 7.065));
 }
 
 TEST(Analysis_Segmentation, areasWithoutAFullWindowGiveNoDots) {
