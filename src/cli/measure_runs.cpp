@@ -63,6 +63,10 @@ const std::vector<MeasureRun>& measureRuns() {
         {"AutoLine", PG_LAMS, false, "mask line pattern: dark share, periods, line width",
          runAutoLine},
         {"LineBtn", PG_LAMS, true, "mask line width from the drag --line", runLineWidth<MT_LAMSLINE>},
+        {"FLinebtn", PG_PLATE, true, "plate line width from the drag --line",
+         runLineWidth<MT_PLATELINE>},
+        {"FilmLinebtn", PG_FILM, true, "film line width from the drag --line",
+         runLineWidth<MT_FILMLINE>},
         // --- Plate page
         {"AnalyzePlateBtn", PG_PLATE, false, "plate dot area, ruling, angle, diameter",
          runPlateDots},

@@ -8,6 +8,7 @@
 #include "analysis/line_fit.h"
 #include "app/line_measure.h"
 #include "app/value_text.h"
+#include "mask_test_util.h"
 
 namespace taviron {
 namespace {
@@ -109,6 +110,32 @@ TEST_F(Lines_Drag, dragOnAnEdgePixelOrTooFewPointsMeasuresNothing) {
     EXPECT_EQ(wb->MyMess.LineWidth, 7);
     EXPECT_EQ(wb->labels.text("LineWidthRes"), "old");
     EXPECT_NEAR(wb->MyMess.LineLenght, 300 * 0.001 * 0.5 * 1000 / 10, 1e-12);
+}
+
+TEST(Lines_Rendered, dragsAcrossAndWithinALineOfKnownWidth) {
+    // A vertical light line of 20 µm on a mask, blurred. Across it the fit runs between the
+    // last dark pixels on both sides (the segmented width plus one pixel, 0.59 µm); within it
+    // between its own edge pixels (one pixel less).
+    synth::Scene s;
+    s.kind = synth::PatternKind::SingleLine;
+    s.material = synth::lamsMaterial();
+    s.lines.widthUm = 20;
+    s.lines.angleDeg = 90;
+    s.blurSigma = 1.2;
+    testing::RenderedImage img = testing::renderAndLoad(s);
+    Workbench& wb = *img.wb;
+    auto ctx = std::make_unique<AnalysisContext>();
+    NullProgress sink;
+    StartLineMode(wb, *ctx, MT_LAMSLINE, nullptr, sink);
+    const double px = 25400.0 / wb.units.PixelperInch;
+    LineDragResult r = CalcLine(wb, *ctx, TPoint{720, 500}, TPoint{560, 500}, 1, 500);
+    ASSERT_NE(r.fit.code, LO_NONE);
+    EXPECT_GT(wb.MyMess.LineWidth, 20.0);
+    EXPECT_LT(wb.MyMess.LineWidth, 20.0 + 1.5 * px);
+    r = CalcLine(wb, *ctx, TPoint{642, 540}, TPoint{638, 480}, 1, 500);
+    ASSERT_NE(r.fit.code, LO_NONE);
+    EXPECT_LT(wb.MyMess.LineWidth, 20.0);
+    EXPECT_GT(wb.MyMess.LineWidth, 20.0 - 1.5 * px);
 }
 
 TEST(Lines_Length, shortOrUnreadableLengthsBecome300AndSetTheCircle) {
