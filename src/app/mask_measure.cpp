@@ -70,10 +70,11 @@ Plane centralSquare(const Plane& dbmp) {
 void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, MaskView& view,
                  ProgressSink& sink) {
     BusyScope busy(sink);
-    // 1. Fresh result; the dots are cut from a copy of the grey plane.
+    // 1. Fresh result. The dots are cut from the grey plane itself: the segmentation only reads
+    // it, so a scratch copy would change nothing.
     sink.progress(0);
     ClearResult(ctx);
-    const Plane scratch = wb.dbmp;
+    const Plane& scratch = wb.dbmp;
 
     // 2. Threshold.
     fillMaskThreshold(wb, ctx);
@@ -190,12 +191,12 @@ void AnalyzeWSI(Workbench& wb, AnalysisContext& ctx, FftWorkspace& ws, const Mas
                            TRect{0, 0, PatternSide, PatternSide});
     sink.progress(44);
 
-    // 8. Threshold of the grey plane; the labels are written anew cell by cell.
-    W = wb.dbmp;
+    // 8. Threshold of the grey plane (read only, so no copy of it is needed); the labels are
+    // written anew cell by cell.
     if (wb.isDens)
         FillLocalTh(ctx, wb.aHist.TH);
     else
-        GetLocalTH(ctx, W, 200, 0, 170, false, 256, 4);
+        GetLocalTH(ctx, wb.dbmp, 200, 0, 170, false, 256, 4);
     ctx.GResult.clear();
 
     // 9. The class, with the ring as its provisional period.
