@@ -43,8 +43,8 @@ int fitEdges(LineEdgePoints& left, LineEdgePoints& right, LineFit& fit) {
     }
     regression(fit.m0, fit.c0, std::span<const double>(left.x), std::span<const double>(left.y),
                left.n - 1);
-    regression(fit.m1, fit.c1, std::span<const double>(right.x),
-               std::span<const double>(right.y), right.n - 1);
+    regression(fit.m1, fit.c1, std::span<const double>(right.x), std::span<const double>(right.y),
+               right.n - 1);
     return code;
 }
 
@@ -84,9 +84,11 @@ int DrawLine(Plane& ToBit, const TDot& aDot, const TIntImage& ResImage, uint8_t 
 
     for (int y = aRect.Top; y <= aRect.Bottom; ++y) {
         int k = 0;
-        for (int x = aDot.Outrect.Left; x <= aDot.Outrect.Right; ++x) visit(x, y, k, left);
+        for (int x = aDot.Outrect.Left; x <= aDot.Outrect.Right; ++x)
+            visit(x, y, k, left);
         k = 0;
-        for (int x = aRect.Right; x >= aRect.Left; --x) visit(x, y, k, right);
+        for (int x = aRect.Right; x >= aRect.Left; --x)
+            visit(x, y, k, right);
     }
 
     if (left.n <= 10 || right.n <= 10) return LO_NONE;
@@ -126,9 +128,11 @@ int DrawNotLine(Plane& ToBit, const TDot& aDot, const TDot& bDot, const TIntImag
 
     for (int y = aRect.Top; y <= aRect.Bottom; ++y) {
         int k = 0;
-        for (int x = aRect.Left; x <= aRect.Right; ++x) visit(x, y, k, left, -1);
+        for (int x = aRect.Left; x <= aRect.Right; ++x)
+            visit(x, y, k, left, -1);
         k = 0;
-        for (int x = aRect.Right; x >= aRect.Left; --x) visit(x, y, k, right, 1);
+        for (int x = aRect.Right; x >= aRect.Left; --x)
+            visit(x, y, k, right, 1);
     }
 
     if (left.n <= 10 || right.n <= 10) return LO_NONE;

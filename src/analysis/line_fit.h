@@ -19,9 +19,9 @@ constexpr int MaxLineEdgePoints = 3000;
 
 // Orientation of the fitted edges.
 enum LineOrientation : int {
-    LO_NONE = 0,        // fewer than 11 edge points on a side: no line
-    LO_Y_OF_X = 1,      // edges y = m·x + c
-    LO_X_OF_Y = -1,     // edges x = m·y + c
+    LO_NONE = 0,    // fewer than 11 edge points on a side: no line
+    LO_Y_OF_X = 1,  // edges y = m·x + c
+    LO_X_OF_Y = -1, // edges x = m·y + c
 };
 
 // The two fitted edges and the width between them (pixels). Valid only when the code is not 0;

@@ -16,14 +16,20 @@ namespace {
 
 constexpr Rgb EdgeGreen{0, 255, 0};
 
-bool insideImage(TPoint p) { return p.X >= 0 && p.Y >= 0 && p.X < ImWidth && p.Y < ImHeight; }
+bool insideImage(TPoint p) {
+    return p.X >= 0 && p.Y >= 0 && p.X < ImWidth && p.Y < ImHeight;
+}
 
 const char* widthLabelOfPage(int page) {
     switch (page) {
-    case PG_LAMS: return "LineWidthRes";
-    case PG_PLATE: return "FLineWidthRes";
-    case PG_FILM: return "FilmLineWidthRes";
-    default: return "";
+    case PG_LAMS:
+        return "LineWidthRes";
+    case PG_PLATE:
+        return "FLineWidthRes";
+    case PG_FILM:
+        return "FilmLineWidthRes";
+    default:
+        return "";
     }
 }
 
@@ -35,10 +41,12 @@ TPoint gapCentre(const TIntImage& R, const TDot& A, const TDot& B, TPoint p1, TP
     const uint16_t id2 = R.at(p2.X, p2.Y) & IDMask;
     if (id1 != id2) return TPoint{(A.Outrect.Right + B.Outrect.Left) / 2, ym};
     int x = p1.X + 1;
-    while ((R.at(x, ym) & IDMask) == id1 && x < p2.X) ++x;
+    while ((R.at(x, ym) & IDMask) == id1 && x < p2.X)
+        ++x;
     const int f = x;
     const uint16_t idf = R.at(f, ym) & IDMask;
-    while ((R.at(x, ym) & IDMask) == idf && x < p2.X) ++x;
+    while ((R.at(x, ym) & IDMask) == idf && x < p2.X)
+        ++x;
     const int g = x;
     return TPoint{(f + g) / 2, ym};
 }
@@ -51,8 +59,8 @@ void StartLineMode(Workbench& wb, AnalysisContext& ctx, MType type, const Langua
     sink.progress(0);
     ClearResult(ctx);
     FillLocalTh(ctx, wb.aHist.TH);
-    ctx.GDotList = GetDots(ctx, wb.dbmp, wb.rbmp, ctx.GResult, ctx.ThImage, 0,
-                           TRect{0, 0, ImWidth, ImHeight});
+    ctx.GDotList =
+        GetDots(ctx, wb.dbmp, wb.rbmp, ctx.GResult, ctx.ThImage, 0, TRect{0, 0, ImWidth, ImHeight});
     sink.progress(100);
     ShowEmpty(wb, lang);
     wb.MESSTYPE = type;
@@ -121,7 +129,8 @@ LineDragResult CalcLine(Workbench& wb, AnalysisContext& ctx, TPoint p1, TPoint p
         const double d = double(res.fit.d);
         wb.MyMess.LineWidth = u.lengthStored(d);
         res.widthLabel = widthLabelOfPage(wb.page);
-        if (!res.widthLabel.empty()) wb.labels.set(res.widthLabel, SetVal(u.Digits, u.lengthDisplayed(d)));
+        if (!res.widthLabel.empty())
+            wb.labels.set(res.widthLabel, SetVal(u.Digits, u.lengthDisplayed(d)));
     }
     return res;
 }

@@ -27,9 +27,9 @@ LinePatternResult AutoLine(Workbench& wb, AnalysisContext& ctx, const Language* 
     ClearResult(ctx);
     ShowEmpty(wb, lang);
     if (lang && lang->hasSection(QString::fromLatin1(lang::MEASRESULT)))
-        L.set("DotAreaCapMask", lang->text(QString::fromLatin1(lang::MEASRESULT),
-                                           lang::measresult::PatternArea)
-                                    .toStdString());
+        L.set("DotAreaCapMask",
+              lang->text(QString::fromLatin1(lang::MEASRESULT), lang::measresult::PatternArea)
+                  .toStdString());
 
     // 2. Dark share, weighted towards the centre.
     const double p = 1 - GetWProc(wb.dbmp, wb.aHist.TH, 0);

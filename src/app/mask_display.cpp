@@ -26,10 +26,14 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-double diameterOf(double size) { return 2 * std::sqrt(size / Pi); }
+double diameterOf(double size) {
+    return 2 * std::sqrt(size / Pi);
+}
 
 // Length unit text u of the page.
-std::string lengthUnit(const Units& u) { return u.SUnits == UM_INCH_MIL ? " mil" : " µm"; }
+std::string lengthUnit(const Units& u) {
+    return u.SUnits == UM_INCH_MIL ? " mil" : " µm";
+}
 
 std::string measResult(const Language* lang, int offset, const char* fallback) {
     if (lang && lang->hasSection(QString::fromLatin1(lang::MEASRESULT)))
@@ -112,14 +116,18 @@ std::vector<PlaneText> gridAnnotation(const AnalysisContext& ctx, int DSF, doubl
     std::vector<PlaneText> texts;
     const std::string unit = lengthUnit(u);
     if (DSF == 0)
-        texts.push_back({10, 2, measResult(params.lang, lang::measresult::DotDiameter,
-                                           "Dot Diameter") + " " + unit, false});
+        texts.push_back(
+            {10, 2,
+             measResult(params.lang, lang::measresult::DotDiameter, "Dot Diameter") + " " + unit,
+             false});
     else if (DSF == 1)
-        texts.push_back({10, 2, measResult(params.lang, lang::measresult::DotSize, "Dot Size") +
-                                    " " + unit + "²", false});
+        texts.push_back(
+            {10, 2,
+             measResult(params.lang, lang::measresult::DotSize, "Dot Size") + " " + unit + "²",
+             false});
     else
-        texts.push_back({10, 2, measResult(params.lang, lang::measresult::DotArea, "Dot Area") +
-                                    " %", false});
+        texts.push_back(
+            {10, 2, measResult(params.lang, lang::measresult::DotArea, "Dot Area") + " %", false});
     for (int i = 0; i < GridCols; ++i) {
         double sum = 0;
         int n = 0, x = 0;
@@ -175,8 +183,8 @@ SizeSpread maskSizeSpread(const TSortedDotList& tList, int D) {
     return r;
 }
 
-void ShowMaskAlternative(Workbench& wb, AnalysisContext& ctx, const TSortedDotList* tList,
-                         int DSF, bool ShowGrid, const MaskParams& params, MaskView& view,
+void ShowMaskAlternative(Workbench& wb, AnalysisContext& ctx, const TSortedDotList* tList, int DSF,
+                         bool ShowGrid, const MaskParams& params, MaskView& view,
                          ProgressSink& sink) {
     const Units& u = wb.units;
     ResultLabels& L = wb.labels;
@@ -192,7 +200,8 @@ void ShowMaskAlternative(Workbench& wb, AnalysisContext& ctx, const TSortedDotLi
     view.gridTexts.clear();
     view.histBins.fill(0);
     if (!tList) {
-        for (const char* n : {"CountValue", "CountValueG", "CountValueK"}) L.set(n, "0");
+        for (const char* n : {"CountValue", "CountValueG", "CountValueK"})
+            L.set(n, "0");
         M.CountAvg = M.CountG = M.CountK = 0;
         return;
     }

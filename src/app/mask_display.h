@@ -28,10 +28,10 @@ constexpr int MaskHistHeight = 150;
 
 // What the operator chose on the page, and how the view is refreshed.
 struct MaskParams {
-    double GLScreen = 0;          // fixed screen period in pixels; 0: the class period is used
-    std::string TolEdit = "10";   // size tolerance in percent of the class size
-    std::string WSILcm = "564";   // nominal pixel pattern ruling in the displayed ruling unit
-    int DSF = 0;                  // grid annotation: 0 diameter, 1 size, 2 area percent
+    double GLScreen = 0;        // fixed screen period in pixels; 0: the class period is used
+    std::string TolEdit = "10"; // size tolerance in percent of the class size
+    std::string WSILcm = "564"; // nominal pixel pattern ruling in the displayed ruling unit
+    int DSF = 0;                // grid annotation: 0 diameter, 1 size, 2 area percent
     const Language* lang = nullptr;
     // The display pipeline (UpdateImage): rebuilds dbmp and rbmp from ibmp with the page's
     // display settings. Without one, rbmp becomes a copy of dbmp.
@@ -51,8 +51,8 @@ struct MaskView {
     Plane MaskHistImg{MaskHistWidth, MaskHistHeight}; // size histogram picture
     std::array<uint16_t, 401> histBins{};             // its bins (larger dots left of 200)
     std::vector<PlaneText> gridTexts;                 // grid annotation written into rbmp
-    std::string WSILcm;          // the pixel pattern edit as rewritten (pattern measurement)
-    bool dotDetails = true;      // LAMSDotDetailspanel shown (dot measurements only)
+    std::string WSILcm;     // the pixel pattern edit as rewritten (pattern measurement)
+    bool dotDetails = true; // LAMSDotDetailspanel shown (dot measurements only)
 };
 
 // Size classes of the tolerance.
@@ -80,8 +80,8 @@ SizeSpread maskSizeSpread(const TSortedDotList& tList, int D);
 // StdDevDiam, StdDevSize, DSTol, the diameters, sizes and counts) and the labels of the LAMS
 // page, draws the class's dots and cells into rbmp, the grid annotation when ShowGrid is set,
 // and the size histogram into view.MaskHistImg. A null class shows counts of 0 and nothing else.
-void ShowMaskAlternative(Workbench& wb, AnalysisContext& ctx, const TSortedDotList* tList,
-                         int DSF, bool ShowGrid, const MaskParams& params, MaskView& view,
+void ShowMaskAlternative(Workbench& wb, AnalysisContext& ctx, const TSortedDotList* tList, int DSF,
+                         bool ShowGrid, const MaskParams& params, MaskView& view,
                          ProgressSink& sink);
 
 // Draws texts into a plane with the font family and pixel size given, blue on an opaque white

@@ -86,9 +86,9 @@ void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, 
     sink.progress(20);
     double bMean = 0, wMean = 0;
     meanAreas(ctx.GDotList, bMean, wMean);
-    ctx.GDotList = RemoveSmallBigObjects(
-        ctx, ctx.GDotList, ctx.GDotList, ctx.GResult, int(roundEven(0.1 * bMean)),
-        int(roundEven(3 * bMean)), int(roundEven(0.01 * wMean)), int(roundEven(3 * wMean)));
+    ctx.GDotList = RemoveSmallBigObjects(ctx, ctx.GDotList, ctx.GDotList, ctx.GResult,
+                                         int(roundEven(0.1 * bMean)), int(roundEven(3 * bMean)),
+                                         int(roundEven(0.01 * wMean)), int(roundEven(3 * wMean)));
     GetAllInnerDots(ctx, ctx.GDotList, ctx.GResult);
     sink.progress(30);
     for (PDot d = ctx.GDotList; d; d = d->next)
@@ -121,8 +121,8 @@ void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, 
     sink.progress(100);
 }
 
-void StartManualMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params,
-                     MaskView& view, ProgressSink& sink) {
+void StartManualMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, MaskView& view,
+                     ProgressSink& sink) {
     BusyScope busy(sink);
     sink.progress(0);
     ClearResult(ctx);
@@ -173,8 +173,10 @@ void AnalyzeWSI(Workbench& wb, AnalysisContext& ctx, FftWorkspace& ws, const Mas
     double w = 0;
     const double rho = GetMaxAmp(ws, PatternSide, q - 2, q + 10, w, ws.iComp);
     double wg = -180 * w / std::numbers::pi;
-    while (wg > 90) wg -= 90;
-    while (wg < 0) wg += 90;
+    while (wg > 90)
+        wg -= 90;
+    while (wg < 0)
+        wg += 90;
 
     // 6. Band pass around the ring, back to a binary picture of the cells.
     BandPassFilterTimes(PatternSide, ws.iComp, int(roundEven(rho + 5)), int(roundEven(rho - 4)));

@@ -27,8 +27,8 @@ void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, 
 // ManMaskbtnClick with the manual mode off: segments and measures as AnalyzeMask (without
 // pruning), shows an empty light class; the operator then adds dots by clicking (the window
 // switches ManOn on).
-void StartManualMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params,
-                     MaskView& view, ProgressSink& sink);
+void StartManualMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, MaskView& view,
+                     ProgressSink& sink);
 
 // AnalyzeWSI: the pixel pattern. The cells are found in the band around the nominal ruling of
 // WSILcm in the spectrum of the central 1024 × 1024 square, then re-segmented cell by cell in

@@ -37,7 +37,9 @@ struct Shared {
     bool haveLang = false;
 };
 
-bool parseInt(const std::string& s, int& v) { return textToInt(s, v); }
+bool parseInt(const std::string& s, int& v) {
+    return textToInt(s, v);
+}
 
 bool parsePage(const std::string& s, int& page) {
     static const char* const names[] = {"LAMS", "Plate", "Structure", "Film"};
@@ -53,11 +55,16 @@ bool parsePage(const std::string& s, int& page) {
 
 const char* pageName(int page) {
     switch (page) {
-    case PG_LAMS: return "LAMS";
-    case PG_PLATE: return "Plate";
-    case PG_STRUCTURE: return "Structure";
-    case PG_FILM: return "Film";
-    default: return "none";
+    case PG_LAMS:
+        return "LAMS";
+    case PG_PLATE:
+        return "Plate";
+    case PG_STRUCTURE:
+        return "Structure";
+    case PG_FILM:
+        return "Film";
+    default:
+        return "none";
     }
 }
 
@@ -65,11 +72,20 @@ const char* pageName(int page) {
 DisplaySettings displaySettings(const Config& c, int page) {
     DisplaySettings s;
     switch (page) {
-    case PG_LAMS: s = {c.BRDLAMS, c.GAMMALAMS, c.SHARPLAMS, 1.0}; break;
-    case PG_PLATE: s = {c.BRDPLATE, c.GAMMAPLATE, c.SHARPPLATE, 1.0}; break;
-    case PG_STRUCTURE: s = {c.BRDSTRUCT, c.GAMMASTRUCT, c.SHARPSTRUCT, 1.0}; break;
-    case PG_FILM: s = {c.BRDFILM, c.GAMMAFILM, c.SHARPFILM, 1.0}; break;
-    default: break;
+    case PG_LAMS:
+        s = {c.BRDLAMS, c.GAMMALAMS, c.SHARPLAMS, 1.0};
+        break;
+    case PG_PLATE:
+        s = {c.BRDPLATE, c.GAMMAPLATE, c.SHARPPLATE, 1.0};
+        break;
+    case PG_STRUCTURE:
+        s = {c.BRDSTRUCT, c.GAMMASTRUCT, c.SHARPSTRUCT, 1.0};
+        break;
+    case PG_FILM:
+        s = {c.BRDFILM, c.GAMMAFILM, c.SHARPFILM, 1.0};
+        break;
+    default:
+        break;
     }
     return s;
 }
@@ -178,19 +194,24 @@ std::filesystem::path overlayPath(const std::filesystem::path& out, int index, i
 std::string measurementJson(const std::string& file, const Workbench& wb) {
     const TMessung& m = wb.MyMess;
     std::ostringstream j;
-    j << "{\"file\":" << jsonString(file) << ",\"type\":" << jsonString(std::string(mtypeName(m.aType)))
+    j << "{\"file\":" << jsonString(file)
+      << ",\"type\":" << jsonString(std::string(mtypeName(m.aType)))
       << ",\"aType\":" << int(m.aType);
     const std::pair<const char*, double> fields[] = {
-        {"DotArea", m.DotArea},       {"LCM", m.LCM},           {"Alpha", m.Alpha},
-        {"EdgeFaktor", m.EdgeFaktor}, {"LineWidth", m.LineWidth}, {"LineTol", m.LineTol},
-        {"Freq1", m.Freq1},           {"Freq2", m.Freq2},       {"Periode1", m.Periode1},
-        {"Periode2", m.Periode2},     {"DiamAvg", m.DiamAvg},   {"DiamG", m.DiamG},
-        {"DiamK", m.DiamK},           {"StdDevDiam", m.StdDevDiam}, {"SizeAvg", m.SizeAvg},
-        {"SizeG", m.SizeG},           {"SizeK", m.SizeK},       {"StdDevSize", m.StdDevSize},
-        {"DSTol", m.DSTol},           {"LineLenght", m.LineLenght}};
-    for (const auto& [name, v] : fields) j << ",\"" << name << "\":" << jsonNumber(v);
-    j << ",\"CountAvg\":" << m.CountAvg << ",\"CountG\":" << m.CountG << ",\"CountK\":"
-      << m.CountK << ",\"labels\":{";
+        {"DotArea", m.DotArea},     {"LCM", m.LCM},
+        {"Alpha", m.Alpha},         {"EdgeFaktor", m.EdgeFaktor},
+        {"LineWidth", m.LineWidth}, {"LineTol", m.LineTol},
+        {"Freq1", m.Freq1},         {"Freq2", m.Freq2},
+        {"Periode1", m.Periode1},   {"Periode2", m.Periode2},
+        {"DiamAvg", m.DiamAvg},     {"DiamG", m.DiamG},
+        {"DiamK", m.DiamK},         {"StdDevDiam", m.StdDevDiam},
+        {"SizeAvg", m.SizeAvg},     {"SizeG", m.SizeG},
+        {"SizeK", m.SizeK},         {"StdDevSize", m.StdDevSize},
+        {"DSTol", m.DSTol},         {"LineLenght", m.LineLenght}};
+    for (const auto& [name, v] : fields)
+        j << ",\"" << name << "\":" << jsonNumber(v);
+    j << ",\"CountAvg\":" << m.CountAvg << ",\"CountG\":" << m.CountG << ",\"CountK\":" << m.CountK
+      << ",\"labels\":{";
     bool first = true;
     for (const auto& [name, text] : wb.labels.entries()) {
         if (!first) j << ',';
@@ -388,13 +409,13 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
             }
         }
     };
-    const int workers =
-        std::min(count, std::max(1, int(std::thread::hardware_concurrency())));
+    const int workers = std::min(count, std::max(1, int(std::thread::hardware_concurrency())));
     if (workers <= 1) {
         work();
     } else {
         std::vector<std::jthread> pool;
-        for (int w = 0; w < workers; ++w) pool.emplace_back(work);
+        for (int w = 0; w < workers; ++w)
+            pool.emplace_back(work);
     }
 
     int status = 0;

@@ -16,15 +16,15 @@
 namespace taviron::cli {
 
 struct MeasureOptions {
-    std::string run;                           // control name of the analysis button
-    std::optional<int> page;                   // --page (PageIndex); else the file's page
-    std::optional<std::array<int, 4>> line;    // --line X0,Y0,X1,Y1 (press, release)
-    std::optional<int> units;                  // --units 0|1|2
-    std::optional<int> digits;                 // --digits N
-    std::string tolerance = "10";              // --tolerance PCT
-    std::optional<int> alternative;            // --alternative N (dot classes of the Plate page)
-    bool json = false;                         // --json
-    std::filesystem::path overlay;             // --overlay OUT.png (empty: none)
+    std::string run;                        // control name of the analysis button
+    std::optional<int> page;                // --page (PageIndex); else the file's page
+    std::optional<std::array<int, 4>> line; // --line X0,Y0,X1,Y1 (press, release)
+    std::optional<int> units;               // --units 0|1|2
+    std::optional<int> digits;              // --digits N
+    std::string tolerance = "10";           // --tolerance PCT
+    std::optional<int> alternative;         // --alternative N (dot classes of the Plate page)
+    bool json = false;                      // --json
+    std::filesystem::path overlay;          // --overlay OUT.png (empty: none)
     std::vector<std::filesystem::path> files;
 };
 

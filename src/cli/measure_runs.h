@@ -24,9 +24,9 @@ namespace taviron::cli {
 // What a run gets besides the workbench and the analysis context.
 struct RunInputs {
     const Language* lang = nullptr;
-    std::string tolerance = "10";       // TolEdit (percent)
-    std::optional<std::string> wsiLcm;  // WSILcm; the unit mode's default when absent
-    std::string lineLength = "500";     // the page's line length edit
+    std::string tolerance = "10";              // TolEdit (percent)
+    std::optional<std::string> wsiLcm;         // WSILcm; the unit mode's default when absent
+    std::string lineLength = "500";            // the page's line length edit
     std::optional<std::array<TPoint, 2>> line; // drag: press point, release point (image)
     std::optional<int> alternative; // --alternative N: the N-th dot class shown (Plate page)
     // The display pipeline the window runs as UpdateImage (nothing: rbmp := dbmp).
@@ -34,10 +34,10 @@ struct RunInputs {
 };
 
 struct MeasureRun {
-    const char* name;  // control name of the button
-    int page;          // page the button is on (PageIndex)
-    bool needsLine;    // needs --line
-    const char* help;  // one line for --help
+    const char* name; // control name of the button
+    int page;         // page the button is on (PageIndex)
+    bool needsLine;   // needs --line
+    const char* help; // one line for --help
     // Runs the measurement; returns an error text, empty on success.
     std::string (*run)(Workbench& wb, AnalysisContext& ctx, const RunInputs& in,
                        ProgressSink& sink);

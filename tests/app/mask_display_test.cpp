@@ -74,7 +74,8 @@ TEST_F(Mask_Display, dotAreaIsReplacedExactlyWhenOneOfDensityAndDarkIsSet) {
 TEST_F(Mask_Display, toleranceLimitsBelongToTheLargeAndSmallClasses) {
     params.TolEdit = "10"; // Δ = 100 of a class size 1000
     PSortedDotList c = makeClass(1000, 40, false);
-    for (int s : {900, 901, 1000, 1099, 1100, 1500, 100}) addDot(c, s);
+    for (int s : {900, 901, 1000, 1099, 1100, 1500, 100})
+        addDot(c, s);
     addDot(c, 1000, 640, 512, true); // border dots are not counted
     show(c);
     EXPECT_EQ(wb->labels.text("CountValue"), "3");
@@ -87,10 +88,10 @@ TEST_F(Mask_Display, toleranceLimitsBelongToTheLargeAndSmallClasses) {
     // Histogram: larger dots left of the centre; a deviation beyond 200 displayed units lands in
     // the last bin. At 43000 pixels per inch one pixel² is 0.34893 µm².
     const double f = 1e6 * std::pow(25.4 / 43000, 2);
-    EXPECT_EQ(view.histBins[size_t(roundEven(200 - 100 * f))], 2);  // 1099 and 1100
-    EXPECT_EQ(view.histBins[size_t(roundEven(200 - 500 * f))], 1);  // 1500
-    EXPECT_EQ(view.histBins[400], 1);                               // 100
-    EXPECT_EQ(view.histBins[200], 1);                               // 1000
+    EXPECT_EQ(view.histBins[size_t(roundEven(200 - 100 * f))], 2); // 1099 and 1100
+    EXPECT_EQ(view.histBins[size_t(roundEven(200 - 500 * f))], 1); // 1500
+    EXPECT_EQ(view.histBins[400], 1);                              // 100
+    EXPECT_EQ(view.histBins[200], 1);                              // 1000
 
     // Tolerance 0: no dot lies strictly inside, every dot is large or small.
     params.TolEdit = "0";
@@ -138,8 +139,8 @@ TEST_F(Mask_Display, edgeFactorAgainstTheCircleOfEqualArea) {
         const char* text;
         double stored;
     };
-    for (const Case k : {Case{circ, "100.00", 100}, Case{0, "-.--", 0},
-                         Case{circ * 10, "-.--", 0}}) {
+    for (const Case k :
+         {Case{circ, "100.00", 100}, Case{0, "-.--", 0}, Case{circ * 10, "-.--", 0}}) {
         wb->MyMess.clear();
         PSortedDotList c = makeClass(area, 40, false);
         c->edgelen = k.edgelen;
@@ -157,7 +158,8 @@ TEST_F(Mask_Display, spreadOverTheDotsInsideTheMargin) {
     show(c);
     const double sizeStd = std::sqrt(2.0) * 50; // sample deviation of 100 and 200
     EXPECT_NEAR(wb->MyMess.StdDevSize, wb->units.areaStored(sizeStd), 1e-9);
-    const double d1 = 2 * std::sqrt(100 / std::numbers::pi), d2 = 2 * std::sqrt(200 / std::numbers::pi);
+    const double d1 = 2 * std::sqrt(100 / std::numbers::pi),
+                 d2 = 2 * std::sqrt(200 / std::numbers::pi);
     EXPECT_NEAR(wb->MyMess.StdDevDiam, wb->units.lengthStored(std::fabs(d2 - d1) / std::sqrt(2.0)),
                 1e-9);
     EXPECT_EQ(wb->labels.text("StdDevRes"),
@@ -223,7 +225,7 @@ TEST_F(Mask_Display, histogramPicture) {
     EXPECT_EQ(rgb(201, 102), (std::array<int, 3>{255, 255, 255}));
     EXPECT_EQ(rgb(201, 4), (std::array<int, 3>{255, 255, 255}));
     EXPECT_EQ(rgb(large + 1, 4), (std::array<int, 3>{0, 0, 0})); // half height only
-    EXPECT_EQ(rgb(100, 50), (std::array<int, 3>{0, 0, 0}));    // black plot area
+    EXPECT_EQ(rgb(100, 50), (std::array<int, 3>{0, 0, 0}));      // black plot area
     EXPECT_EQ(rgb(100, 140), (std::array<int, 3>{255, 255, 255}));
 }
 

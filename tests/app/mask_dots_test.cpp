@@ -22,7 +22,8 @@ class Mask_AnalyzeScreen : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(Mask_AnalyzeScreen, measuresTheTruth) {
     const ScreenCase c = GetParam();
-    testing::RenderedImage img = testing::renderAndLoad(testing::lamsScreen(c.ruling, c.angle, c.area));
+    testing::RenderedImage img =
+        testing::renderAndLoad(testing::lamsScreen(c.ruling, c.angle, c.area));
     Workbench& wb = *img.wb;
     auto ctx = std::make_unique<AnalysisContext>();
     MaskParams params;
@@ -43,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, Mask_AnalyzeScreen,
                                            // the threshold between TH and the bright
                                            // population and by the edge weight together,
                                            // so the light share comes out low.
-                                           ScreenCase{80, 75, 70, 2.0},
-                                           ScreenCase{70, 30, 90}, ScreenCase{60, 0, 3}));
+                                           ScreenCase{80, 75, 70, 2.0}, ScreenCase{70, 30, 90},
+                                           ScreenCase{60, 0, 3}));
 
 } // namespace
 } // namespace taviron

@@ -47,7 +47,8 @@ TEST(Mask_PixelPattern, nominalRulingIsFoundWithItsGrid) {
     // The grid table holds the cells; the annotation is written for a 45° pattern.
     int filled = 0;
     for (int i = 0; i < GridCols; ++i)
-        for (int j = 0; j < GridRows; ++j) filled += ctx->GGrid.at(i, j).p != nullptr;
+        for (int j = 0; j < GridRows; ++j)
+            filled += ctx->GGrid.at(i, j).p != nullptr;
     EXPECT_GT(filled, 300);
     EXPECT_GT(view.gridTexts.size(), 20u);
 }

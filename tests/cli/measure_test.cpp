@@ -36,7 +36,8 @@ Plane screenPicture(double p, double r) {
 Plane bandPicture(int x0, int width) {
     Plane img(ImWidth, ImHeight);
     for (int y = 0; y < ImHeight; ++y)
-        for (int x = 0; x < ImWidth; ++x) img.setGrey(x, y, x >= x0 && x < x0 + width ? 25 : 210);
+        for (int x = 0; x < ImWidth; ++x)
+            img.setGrey(x, y, x >= x0 && x < x0 + width ? 25 : 210);
     return img;
 }
 
@@ -60,9 +61,7 @@ protected:
     ScratchDir dir;
     std::filesystem::path home = TAVIRON_HOME_OUT;
     std::filesystem::path screen = dir / "screen.png";
-    void SetUp() override {
-        ASSERT_TRUE(SaveBmpAsPNG(screenPicture(60, 18), screen).ok);
-    }
+    void SetUp() override { ASSERT_TRUE(SaveBmpAsPNG(screenPicture(60, 18), screen).ok); }
     int run(const std::vector<std::string>& args, std::string& out, std::string& err) {
         std::ostringstream o, e;
         const int rc = cli::runMeasure(args, home, o, e);
@@ -112,8 +111,7 @@ TEST_F(Cli_Measure, resultLineAndJsonOfAMaskDotMeasurement) {
     EXPECT_NEAR(std::stod(f[1]), truth * 1.1, 1.0);
     EXPECT_NEAR(std::stod(f[2]), 43000 / (2.54 * 60), 0.5);
 
-    ASSERT_EQ(run({"--run", "AnalyzeMaskbtn", "--json", "--units", "1", screen.string()}, out,
-                  err),
+    ASSERT_EQ(run({"--run", "AnalyzeMaskbtn", "--json", "--units", "1", screen.string()}, out, err),
               0);
     const QJsonObject j = QJsonDocument::fromJson(QByteArray::fromStdString(out)).object();
     EXPECT_EQ(j["type"].toString(), "MASK DOT AREA");
