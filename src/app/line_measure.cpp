@@ -59,6 +59,9 @@ void StartLineMode(Workbench& wb, AnalysisContext& ctx, MType type, const Langua
     sink.progress(0);
     ClearResult(ctx);
     FillLocalTh(ctx, wb.aHist.TH);
+    // The segmentation covers only what rbmp covers; the frequency picture of the line pattern
+    // leaves it smaller than the image.
+    if (!wb.rbmp.sameSize(wb.dbmp)) wb.rbmp = wb.dbmp;
     ctx.GDotList =
         GetDots(ctx, wb.dbmp, wb.rbmp, ctx.GResult, ctx.ThImage, 0, TRect{0, 0, ImWidth, ImHeight});
     sink.progress(100);

@@ -31,6 +31,12 @@ void makeOnlyAlternative(AnalysisContext& ctx, PSortedDotList c) {
     ctx.GAlternativencount = 1;
 }
 
+// The segmentation paints its edges into rbmp and only covers the part of the image that rbmp
+// covers; the frequency picture of the line pattern leaves rbmp smaller than the image.
+void fullSizeOverlay(Workbench& wb) {
+    if (!wb.rbmp.sameSize(wb.dbmp)) wb.rbmp = wb.dbmp;
+}
+
 // Threshold of the dot measurements: between TH and the population of the dots.
 void fillMaskThreshold(const Workbench& wb, AnalysisContext& ctx) {
     const int th = wb.aHist.TH;
@@ -82,6 +88,7 @@ void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, 
     ClearResult(ctx);
 
     // 3. Dots: segment, prune by the mean sizes, measure, split by colour.
+    fullSizeOverlay(wb);
     ctx.GDotList = GetDots(ctx, scratch, wb.rbmp, ctx.GResult, ctx.ThImage, 0, WholeImage);
     sink.progress(20);
     double bMean = 0, wMean = 0;
@@ -128,6 +135,7 @@ void StartManualMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& para
     ClearResult(ctx);
     fillMaskThreshold(wb, ctx);
     sink.progress(20);
+    fullSizeOverlay(wb);
     ctx.GDotList = GetDots(ctx, wb.dbmp, wb.rbmp, ctx.GResult, ctx.ThImage, 0, WholeImage);
     sink.progress(20);
     for (PDot d = ctx.GDotList; d; d = d->next)
@@ -189,6 +197,7 @@ void AnalyzeWSI(Workbench& wb, AnalysisContext& ctx, FftWorkspace& ws, const Mas
 
     // 7. The light dots of the binary picture are the cells.
     FillLocalTh(ctx, 128);
+    fullSizeOverlay(wb);
     ctx.GDotList = GetDots(ctx, W, wb.rbmp, ctx.GResult, ctx.ThImage, 0,
                            TRect{0, 0, PatternSide, PatternSide});
     sink.progress(44);

@@ -85,6 +85,18 @@ TEST_F(Lines_Drag, tiltedLineKeepsItsPerpendicularWidth) {
     EXPECT_EQ(s.fit.code, LO_Y_OF_X);
 }
 
+TEST_F(Lines_Drag, segmentsTheWholeImageAfterTheFrequencyPictureShrankRbmp) {
+    // The line pattern leaves a 1024 × 1024 picture in rbmp; a band right of column 1024 must
+    // still be measured.
+    drawBand(wb->dbmp, 1100, 20, 0);
+    wb->aHist.TH = 128;
+    wb->rbmp.resize(1024, 1024);
+    StartLineMode(*wb, *ctx, MT_LAMSLINE, nullptr, sink);
+    const LineDragResult r = CalcLine(*wb, *ctx, TPoint{1130, 500}, TPoint{1070, 500}, 1, 500);
+    ASSERT_TRUE(r.dotsFound);
+    EXPECT_NEAR(double(r.fit.d), 21.0, 1e-9);
+}
+
 TEST_F(Lines_Drag, zoomDividesTheViewCoordinates) {
     startLineMode(20);
     // At zoom 3 the view points 1830/1500 and 1890/1500 are the image points 610 and 630.
