@@ -1,5 +1,6 @@
 #pragma once
-// TAboutFrm: picture, the maker's web site and support mail, and the upgrade search.
+// TAboutFrm: the program's name, tagline and version with a short plain text. No web, mail or
+// update addresses are shown: the program has none of its own to offer.
 
 #include <QDialog>
 

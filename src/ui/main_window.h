@@ -15,6 +15,7 @@
 #include "analysis/analysis_context.h"
 #include "app/config.h"
 #include "app/language.h"
+#include "app/mask_display.h"
 #include "app/profile.h"
 #include "app/progress.h"
 #include "app/view_pipeline.h"
@@ -68,6 +69,11 @@ public:
     // Picks a device configuration among the names offered; nullopt = cancelled. By default the
     // device selection window is shown modally; tests replace it.
     std::function<std::optional<QString>(const QStringList&)> deviceChooser;
+
+    // Asks for a fixed screen ruling: caption, prompt and default text; nullopt = cancelled. By
+    // default an input dialog; tests replace it.
+    std::function<std::optional<QString>(const QString&, const QString&, const QString&)>
+        rulingQuery;
 
     // --- ProgressSink
     void progress(int percent) override;
@@ -150,8 +156,25 @@ public:
     void ManPlatebtnClick();
     void FixScreenbtnClick();
     void AlternativebtnClick();
+    // LAMS page
+    void AnalyzeMaskbtnClick();
+    void ManMaskbtnClick();
+    void AnalyzeMaskStructClick();
+    void FixLAMSScreenbtnClick();
+    void AutoLineClick();
+    // Line mode buttons of the LAMS, Plate and Film pages.
+    void LineBtnClick();
+    void FLinebtnClick();
+    void FilmLinebtnClick();
+    // Measures the line of a drag from press point p2 to release point p1 (view coordinates) and
+    // shows the fitted edges; true when a line was found.
+    bool CalcLine(QPoint p1, QPoint p2);
+    // Shows the active mask class again (after a mouse edit or a fixed ruling change).
+    void ShowMaskAlternative();
     // A click on a dot of the shown class (Ctrl adds, Shift removes, manual mode toggles).
     void editDotAt(QPoint image, bool ctrl, bool shift);
+    void editPlateDotAt(QPoint image, bool ctrl, bool shift);
+    MaskView maskView; // size histogram and grid texts of the last mask display
 
     // --- widgets (named as in the manual; objectName is the same)
     QFrame* Menupanel = nullptr;
@@ -212,6 +235,16 @@ private:
     bool leftButtonDown() const;
     void drawLogo();
     void connectPlatePage();
+    void connectLamsPage();
+    MaskParams maskParams() const;
+    // Ends the manual and line modes as the automatic analyses do (the four buttons released).
+    void releaseAnalysisModes();
+    // Shows the outcome of a mask dot or pattern measurement: labels, the common-end panels,
+    // the size histogram and rbmp.
+    void showMaskResult(bool dotDetails);
+    void hideResultPanels();
+    void setMaskValuesTabVisible(bool visible);
+    void lineModeClick(int page);
     // Runs a Plate procedure with the window's modes and shows its outcome.
     template <typename F> void runPlate(F&& procedure);
     DisplaySettings displaySettings() const;

@@ -123,8 +123,7 @@ void TFrmMain::FixScreenbtnClick() {
     plate->FixScreenbtn->setChecked(down);
 }
 
-void TFrmMain::editDotAt(QPoint image, bool ctrl, bool shift) {
-    if (activePage() != PG_PLATE) return; // the mask and film class displays join later
+void TFrmMain::editPlateDotAt(QPoint image, bool ctrl, bool shift) {
     PlateModes modes;
     modes.ImgCaptured = ImgCaptured;
     modes.ManOn = ManOn;

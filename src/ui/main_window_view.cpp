@@ -113,6 +113,7 @@ void TFrmMain::connectHandlers() {
     connect(ClearSharpness1, &QAction::triggered, this, [this] { ClearSharpnessClick(); });
     connect(plate->PlateTHBar, &QSlider::valueChanged, this, [this] { PlateTHBarChange(); });
     connectPlatePage();
+    connectLamsPage();
 }
 
 int TFrmMain::activePage() const { return pageOfTab(Analyzepages->currentIndex()); }
@@ -274,8 +275,10 @@ void TFrmMain::UnZoombtnClick() {
 }
 
 void TFrmMain::DrawMark(int X, int Y, bool Kreis) {
+    // Plate dots: a circle of the shown class's mean dot size (not zoomed) beside the scale.
     int classRadius = 0;
-    (void)classRadius; // the plate dot class circle joins when the class display exists
+    if (Kreis && actx && actx->ActAlternative && wb.MESSTYPE == MT_PLATEDOT)
+        classRadius = classCircleRadius(actx->ActAlternative->area);
     AnalyseImage->invertShapes(
         markShapes(X, Y, Kreis, ZoomOn, wb.units.PixelperInch, StartPos, classRadius));
     if (X > 0 && Y > 0) {
@@ -338,7 +341,16 @@ void TFrmMain::AnalyseImageMouseUp(QPoint p, Qt::MouseButton b, Qt::KeyboardModi
     const MouseUpAction a = mouseUpAction(liveView, b == Qt::LeftButton, ctrl, shift, LineOn, StartPos);
     if (a == MouseUpAction::None) return;
     if (isSet(OldMark)) DrawMark(OldMark.x(), OldMark.y(), true);
-    if (a == MouseUpAction::Distance) {
+    if (a == MouseUpAction::LineWidth) {
+        const QPoint start = StartPos;
+        CalcLine(p, start);
+        switch (activePage()) {
+        case PG_LAMS: lams->LamsLineWidthPanel->show(); break;
+        case PG_PLATE: plate->PLinePanel->show(); break;
+        case PG_FILM: film->FilmLineWidthPanel->show(); break;
+        default: break;
+        }
+    } else if (a == MouseUpAction::Distance) {
         AnalyseImage->drawLine(QLine(StartPos, p), QColor(0, 255, 255));
         const double d = imageDistance(StartPos, p, ZoomOn);
         const DistanceTexts t = distanceTexts(d, wb.units.PixelperInch, wb.units.SUnits,

@@ -1,0 +1,270 @@
+// The LAMS page of the main window and the line modes of the pages: gathers the page's inputs
+// and modes, runs the mask, line and line pattern procedures and shows their outcome.
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "app/line_measure.h"
+#include "app/line_pattern.h"
+#include "app/mask_edit.h"
+#include "app/mask_measure.h"
+#include "app/value_text.h"
+#include "app/view_empty.h"
+#include "app/view_pipeline.h"
+#include "imaging/fft.h"
+#include "imaging/geometry.h"
+#include "ui/image_view.h"
+#include "ui/main_window.h"
+#include "ui/page_film.h"
+#include "ui/page_lams.h"
+#include "ui/page_plate.h"
+#include "ui/page_structure.h"
+
+namespace taviron {
+
+MaskParams TFrmMain::maskParams() const {
+    MaskParams p;
+    p.GLScreen = GLScreen;
+    p.TolEdit = lams->TolEdit->text().toStdString();
+    p.WSILcm = lams->WSILcm->text().toStdString();
+    p.DSF = lams->DiameterRB->isChecked() ? 0 : lams->SizeRB->isChecked() ? 1 : 2;
+    p.lang = lang.count() > 0 ? &lang : nullptr;
+    // The display pipeline with the bars as they stand (the keys are written by UpdateImage).
+    const DisplaySettings ds = displaySettings();
+    p.UpdateImage = [ds](Workbench& w) { RunDisplayPipeline(w, ds); };
+    return p;
+}
+
+void TFrmMain::releaseAnalysisModes() {
+    ManOn = false;
+    LineOn = false;
+    for (QPushButton* b : {plate->ManPlatebtn, lams->ManMaskbtn, lams->LineBtn, plate->FLinebtn})
+        b->setChecked(false);
+}
+
+void TFrmMain::setMaskValuesTabVisible(bool visible) {
+    lams->MaskPageControl->setTabVisible(lams->MaskPageControl->indexOf(lams->MaskValues), visible);
+}
+
+void TFrmMain::hideResultPanels() {
+    for (const char* n : emptyHiddenPanels())
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(n))) w->hide();
+}
+
+void TFrmMain::showMaskResult(bool dotDetails) {
+    ShowLabels();
+    // The display emptied the labels first; the panels follow.
+    hideResultPanels();
+    setMaskValuesTabVisible(true);
+    lams->LAMSDotAreaPanel->show();
+    lams->LAMSSRPanel->show();
+    lams->LAMSDotDetailspanel->setVisible(dotDetails);
+    lams->MaskHistImg->setImage(planeToImage(maskView.MaskHistImg));
+    DrawZoomed(wb.rbmp);
+}
+
+void TFrmMain::AnalyzeMaskbtnClick() {
+    if (!ImgCaptured) return;
+    releaseAnalysisModes();
+    wb.page = PG_LAMS;
+    taviron::AnalyzeMaskbtnClick(wb, *actx, maskParams(), maskView, *this);
+    showMaskResult(maskView.dotDetails);
+}
+
+void TFrmMain::AnalyzeMaskStructClick() {
+    if (!ImgCaptured) return;
+    releaseAnalysisModes();
+    wb.page = PG_LAMS;
+    if (!fftWs_) fftWs_ = std::make_unique<FftWorkspace>();
+    taviron::AnalyzeMaskStructClick(wb, *actx, *fftWs_, maskParams(), maskView, *this);
+    if (!maskView.WSILcm.empty()) lams->WSILcm->setText(QString::fromStdString(maskView.WSILcm));
+    showMaskResult(maskView.dotDetails);
+}
+
+void TFrmMain::ManMaskbtnClick() {
+    if (!ImgCaptured) {
+        lams->ManMaskbtn->setChecked(ManOn);
+        return;
+    }
+    if (ManOn) {
+        endManualAndLineModes();
+        // The class stays as it was edited; the common end shows it.
+        ShowLabels();
+    } else {
+        // The buttons form one group: the manual mode ends the line mode.
+        releaseAnalysisModes();
+        lams->ManMaskbtn->setChecked(true);
+        wb.page = PG_LAMS;
+        ManMaskStart(wb, *actx, maskParams(), maskView, *this);
+        ManOn = true;
+        lams->ManMaskbtn->setChecked(true);
+        showMaskResult(true);
+    }
+    setMaskValuesTabVisible(true);
+    lams->LAMSDotAreaPanel->show();
+    lams->LAMSSRPanel->show();
+    lams->LAMSDotDetailspanel->show();
+    wb.MESSTYPE = MT_LAMSDOT;
+    wb.MyMess.aType = MT_LAMSDOT;
+}
+
+void TFrmMain::ShowMaskAlternative() {
+    wb.page = PG_LAMS;
+    ShowActiveMaskAlternative(wb, *actx, maskParams(), maskView, *this);
+    showMaskResult(maskView.dotDetails);
+}
+
+void TFrmMain::FixLAMSScreenbtnClick() {
+    if (!ImgCaptured) {
+        lams->FixLAMSScreenbtn->setChecked(GLScreen != 0);
+        return;
+    }
+    if (GLScreen != 0) {
+        GLScreen = 0;
+        lams->FixLAMSScreenbtn->setChecked(false);
+    } else {
+        // Cancel leaves the button down without a fixed ruling; the next press asks again.
+        lams->FixLAMSScreenbtn->setChecked(true);
+        const QString caption = QStringLiteral("TAVIRON");
+        const QString prompt = lams->LCMlabelMask->text();
+        const QString def = lams->LCMResult->text();
+        std::optional<QString> answer;
+        if (rulingQuery) {
+            answer = rulingQuery(caption, prompt, def);
+        } else {
+            bool ok = false;
+            const QString t =
+                QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, def, &ok);
+            if (ok) answer = t;
+        }
+        if (answer) {
+            GLScreen = fixedScreenPeriod(GetVal(answer->toStdString()), wb.units);
+            if (GLScreen == 0) lams->FixLAMSScreenbtn->setChecked(false);
+        }
+    }
+    ShowMaskAlternative();
+    lams->LAMSDotDetailspanel->show();
+    plate->PDotAreaPanel->show();
+}
+
+void TFrmMain::editDotAt(QPoint image, bool ctrl, bool shift) {
+    switch (activePage()) {
+    case PG_LAMS:
+        wb.page = PG_LAMS;
+        MaskDotClick(wb, *actx, maskParams(), maskView, *this, image.x(), image.y(), ctrl, shift,
+                     ManOn);
+        showMaskResult(true);
+        break;
+    case PG_PLATE:
+        editPlateDotAt(image, ctrl, shift);
+        break;
+    default:
+        break; // the film class display joins with the film page
+    }
+}
+
+void TFrmMain::AutoLineClick() {
+    if (!ImgCaptured) return;
+    ManOn = false;
+    plate->ManPlatebtn->setChecked(false);
+    lams->ManMaskbtn->setChecked(false);
+    wb.page = activePage();
+    const LinePatternResult r = AutoLine(wb, *actx, lang.count() > 0 ? &lang : nullptr, *this);
+    hideResultPanels(); // the procedure emptied the labels before filling them
+    ShowLabels();
+    if (r.rc < 0 && !r.composite.empty()) AnalyseImage->showImage(planeToImage(r.composite));
+    setMaskValuesTabVisible(false);
+    lams->LAMSDotAreaPanel->show();
+    lams->LamsLineWidthPanel->show();
+    lams->LAMSFreqPanel->show();
+    lams->LAMSSRPanel->hide();
+}
+
+// --- line modes
+// -------------------------------------------------------------------------------------
+
+void TFrmMain::lineModeClick(int page) {
+    QPushButton* own = page == PG_LAMS    ? lams->LineBtn
+                       : page == PG_PLATE ? plate->FLinebtn
+                                          : film->FilmLinebtn;
+    const MType type = page == PG_LAMS    ? MT_LAMSLINE
+                       : page == PG_PLATE ? MT_PLATELINE
+                                          : MT_FILMLINE;
+    if (!ImgCaptured) {
+        own->setChecked(!own->isChecked()); // the click toggled it; nothing happens
+        return;
+    }
+    const bool ended = LineOn;
+    if (LineOn) {
+        endManualAndLineModes();
+    } else {
+        // One button group: the line mode ends the manual mode.
+        endManualAndLineModes();
+        LineOn = true;
+        own->setChecked(true);
+        wb.page = page;
+        StartLineMode(wb, *actx, type, lang.count() > 0 ? &lang : nullptr, *this);
+        DrawZoomed(wb.dbmp);
+        hideResultPanels(); // the procedure emptied the labels
+        ShowLabels();
+        if (page == PG_LAMS) lams->LamsLineWidthPanel->show();
+        if (page == PG_FILM) {
+            film->FilmLineWidthPanel->show();
+            film->FilmParameterPages->show();
+        }
+    }
+    if (page == PG_LAMS || page == PG_FILM) setMaskValuesTabVisible(false);
+    if (page == PG_PLATE) plate->PLinePanel->show();
+    if (page == PG_FILM && ended) film->FilmParameterPages->hide();
+    wb.MESSTYPE = type;
+    wb.MyMess.aType = type;
+}
+
+void TFrmMain::LineBtnClick() {
+    lineModeClick(PG_LAMS);
+}
+void TFrmMain::FLinebtnClick() {
+    lineModeClick(PG_PLATE);
+}
+void TFrmMain::FilmLinebtnClick() {
+    lineModeClick(PG_FILM);
+}
+
+bool TFrmMain::CalcLine(QPoint p1, QPoint p2) {
+    const int page = activePage();
+    const QLineEdit* edit = page == PG_LAMS        ? lams->LineLenEdit
+                            : page == PG_PLATE     ? plate->FLineLenEdit
+                            : page == PG_STRUCTURE ? structure->LineLenEditPlate
+                            : page == PG_FILM      ? film->FilmLineLenEdit
+                                                   : nullptr;
+    const double length = edit ? lineLengthFromText(edit->text().toStdString()) : 500;
+    wb.page = page;
+    const LineDragResult r = taviron::CalcLine(wb, *actx, TPoint{p1.x(), p1.y()},
+                                               TPoint{p2.x(), p2.y()}, ZoomOn, length);
+    if (r.fit.code == 0) return false;
+    DrawZoomed(wb.rbmp);
+    const auto view = [this](double v) { return int(roundEven(v * ZoomOn)); };
+    for (const LineSegment& s : fittedLineSegments(r.fit))
+        AnalyseImage->drawLine(QLine(view(s.x0), view(s.y0), view(s.x1), view(s.y1)),
+                               QColor(0, 255, 255), 3);
+    ShowLabels();
+    return true;
+}
+
+void TFrmMain::connectLamsPage() {
+    connect(lams->AnalyzeMaskbtn, &QPushButton::clicked, this, [this] { AnalyzeMaskbtnClick(); });
+    connect(lams->ManMaskbtn, &QPushButton::clicked, this, [this] { ManMaskbtnClick(); });
+    connect(lams->AnalyzeMaskStruct, &QPushButton::clicked, this,
+            [this] { AnalyzeMaskStructClick(); });
+    connect(lams->FixLAMSScreenbtn, &QPushButton::clicked, this,
+            [this] { FixLAMSScreenbtnClick(); });
+    connect(lams->AutoLine, &QPushButton::clicked, this, [this] { AutoLineClick(); });
+    connect(lams->LineBtn, &QPushButton::clicked, this, [this] { LineBtnClick(); });
+    connect(plate->FLinebtn, &QPushButton::clicked, this, [this] { FLinebtnClick(); });
+    connect(film->FilmLinebtn, &QPushButton::clicked, this, [this] { FilmLinebtnClick(); });
+}
+
+} // namespace taviron
