@@ -24,6 +24,26 @@ bool closedIn(const TIntImage& R, int x, int y, uint16_t id, const InnerIDSet& i
     return true;
 }
 
+// A box pixel other than the dot's own unflagged ones: a pixel of an inner dot, or a flagged
+// pixel of the dot closed in by the dot and its inner dots (marked as inner edge), counts toward
+// the area; a flagged pixel open to the outside adds to the edge length instead.
+bool countsToArea(TDot& a, TIntImage& R, int x, int y, const InnerIDSet& inner, int32_t& edgelen) {
+    uint16_t& w = R.rowPtr(y)[x];
+    const uint16_t k = w & IDMask;
+    if (inner.has(k)) {
+        ++a.iarea;
+        return true;
+    }
+    if (k != a.ID) return false;
+    if (!closedIn(R, x, y, a.ID, inner)) {
+        ++edgelen;
+        return false;
+    }
+    w = uint16_t(w | InnerEdgeBits);
+    ++a.iedge;
+    return true;
+}
+
 // Spread and largest value of the outer-edge distances from the centroid.
 void edgeDistances(TDot& a, const TIntImage& R, const DotBox& b) {
     double sr = 0, sr2 = 0, rmin = 1280, rmax = 0;
@@ -74,25 +94,14 @@ void GetDotSize(PDot aDot, const Plane& FromBit, TIntImage& ResImage, int THDotV
         uint16_t* row = ResImage.rowPtr(y);
         const uint8_t* src = FromBit.row(y);
         for (int x = b.x0; x <= b.x1; ++x) {
-            const uint16_t w = row[x];
-            const uint16_t k = w & IDMask;
-            if (w == id) {
+            if (row[x] == id) {
                 const uint8_t* p = src + 3 * x;
                 const int v = (p[0] + p[1] + p[2]) / 3;
                 G += v;
                 Q += double(v) * v;
                 ++n;
                 if (p[ch] > THDotVoid) ++a.iarea;
-            } else if (inner.has(k)) {
-                ++a.iarea;
-            } else if (k == id) {
-                if (!closedIn(ResImage, x, y, id, inner)) {
-                    ++el;
-                    continue;
-                }
-                row[x] = uint16_t(w | InnerEdgeBits);
-                ++a.iedge;
-            } else {
+            } else if (!countsToArea(a, ResImage, x, y, inner, el)) {
                 continue;
             }
             ++ar;
@@ -133,22 +142,8 @@ void GetDotSizeMask(PDot aDot, TIntImage& ResImage, double ad, int32_t& area, in
     for (int y = b.y0; y <= b.y1; ++y) {
         uint16_t* row = ResImage.rowPtr(y);
         for (int x = b.x0; x <= b.x1; ++x) {
-            const uint16_t w = row[x];
-            const uint16_t k = w & IDMask;
-            if (w == id) {
-                // own unflagged pixel
-            } else if (inner.has(k)) {
-                ++a.iarea;
-            } else if (k == id) {
-                if (!closedIn(ResImage, x, y, id, inner)) {
-                    ++el;
-                    continue;
-                }
-                row[x] = uint16_t(w | InnerEdgeBits);
-                ++a.iedge;
-            } else {
-                continue;
-            }
+            // The dot's own unflagged pixels always count.
+            if (row[x] != id && !countsToArea(a, ResImage, x, y, inner, el)) continue;
             ++ar;
             sx += x;
             sy += y;
