@@ -5,11 +5,11 @@
 #include <numbers>
 
 #include "analysis/alternatives.h"
-#include "analysis/dot_measures.h"
 #include "analysis/dot_paint.h"
 #include "analysis/grid.h"
 #include "analysis/inner_dots.h"
 #include "analysis/plane_canvas.h"
+#include "analysis/plate_dots.h"
 #include "analysis/segmentation.h"
 #include "app/progress.h"
 #include "app/value_text.h"
@@ -36,14 +36,7 @@ void AnalyzeTRANSImage(AnalysisContext& ctx, const Plane& FromBit, Plane& ToBit,
     // 4. Inner dots.
     GetAllInnerDotsRec(ctx, ctx.GDotList, ctx.GResult);
     // 5. Dot sizes with the edge weight; the largest dot.
-    for (PDot d = ctx.GDotList; d; d = d->next) {
-        if (d->border) continue;
-        int32_t area = 0, edgelen = 0;
-        GetDotSize(d, FromBit, ctx.GResult, 255, 0, area, edgelen);
-        d->fsize = int32_t(roundEven(area + edgelen * addEdge));
-        d->fedge = edgelen;
-        if (!ctx.MaxDot || d->fsize > ctx.MaxDot->fsize) ctx.MaxDot = d;
-    }
+    MeasurePlateDots(ctx, FromBit, addEdge);
     // 6. Alternatives.
     progress.progress(80);
     ctx.GAlternative =
