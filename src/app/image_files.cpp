@@ -1,5 +1,6 @@
 #include "app/image_files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -263,6 +264,13 @@ std::string fileMessage(const std::filesystem::path& fn, std::string_view reason
     m += "\": ";
     m += reason;
     return m;
+}
+
+std::string upperExtension(const std::filesystem::path& fn) {
+    std::string e = fn.extension().string();
+    for (char& ch : e)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    return e;
 }
 
 IoResult readFileBytes(const std::filesystem::path& fn, std::vector<uint8_t>& out) {

@@ -46,6 +46,10 @@ IoResult writeFileAtomically(const std::filesystem::path& fn, const std::vector<
 // Message about a file: the name in quotes, a colon and the reason.
 std::string fileMessage(const std::filesystem::path& fn, std::string_view reason);
 
+// The extension of fn with its dot, in upper case (".PNG"); empty when fn has none. File kinds
+// are told apart by it whatever case the operator typed.
+std::string upperExtension(const std::filesystem::path& fn);
+
 // Fails unless the plane has the camera's size 1280 × 1024 (the message names fn when given).
 IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn = {});
 

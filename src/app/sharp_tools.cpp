@@ -7,9 +7,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
+#include "app/image_files.h"
 #include "app/sharp_reference.h"
 #include "app/value_text.h"
 #include "imaging/sharpness.h"
@@ -19,12 +19,6 @@ namespace taviron {
 namespace {
 
 QString fixed85(double v) { return QString::fromStdString(MFTStr(ffFixed, 8, 5, v)); }
-
-std::string upperExt(const std::filesystem::path& p) {
-    std::string e = p.extension().string();
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return e;
-}
 
 } // namespace
 
@@ -71,7 +65,7 @@ SharpExportResult CalcSharpDir(Workbench& wb, const std::filesystem::path& chose
     std::error_code ec;
     std::vector<std::filesystem::path> images;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-        if (e.is_regular_file(ec) && upperExt(e.path()) == ".TVN") images.push_back(e.path());
+        if (e.is_regular_file(ec) && upperExtension(e.path()) == ".TVN") images.push_back(e.path());
     if (ec) {
         res.message = "cannot list the folder " + folder.string() + ": " + ec.message();
         return res;

@@ -1,7 +1,6 @@
 #include "app/workbench_io.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -15,13 +14,6 @@
 namespace taviron {
 
 namespace {
-
-std::string upperExtension(const std::filesystem::path& fn) {
-    std::string e = fn.extension().string();
-    for (char& ch : e)
-        ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return e;
-}
 
 QString fileText(const std::filesystem::path& fn) {
     return QString::fromStdString(fn.string());

@@ -1,9 +1,9 @@
 #include "cli/info_command.h"
 
-#include <cctype>
 #include <memory>
 #include <sstream>
 
+#include "app/image_files.h"
 #include "app/nbr_zero.h"
 #include "app/tvn.h"
 #include "app/workbench.h"
@@ -24,10 +24,7 @@ size_t utf8Length(const std::string& s, size_t i) {
 }
 
 bool isContainer(const std::filesystem::path& file) {
-    std::string e = file.extension().string();
-    for (char& ch : e)
-        ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return e == ".TVN";
+    return upperExtension(file) == ".TVN";
 }
 
 } // namespace

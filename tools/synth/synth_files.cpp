@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "app/tvn.h"
@@ -12,13 +11,6 @@
 namespace taviron::synth {
 
 namespace {
-
-std::string upperExtension(const std::filesystem::path& fn) {
-    std::string e = fn.extension().string();
-    for (char& ch : e)
-        ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return e;
-}
 
 std::filesystem::path jsonPath(const std::filesystem::path& fn) {
     std::filesystem::path p = fn;
