@@ -10,38 +10,22 @@
 #include "../app/files_test_util.h"
 #include "app/image_files.h"
 #include "cli/measure.h"
+#include "cli_pictures.h"
 
 namespace taviron {
 namespace {
 
+using testing::bandPicture;
 using testing::ScratchDir;
-
-// Light round dots of radius r on a darker floor, square lattice of period p, and a dark band.
-Plane platePicture(double p, double r) {
-    Plane img(ImWidth, ImHeight);
-    for (int y = 0; y < ImHeight; ++y)
-        for (int x = 0; x < ImWidth; ++x) {
-            const double dx = std::remainder(x + 0.5 - 640, p);
-            const double dy = std::remainder(y + 0.5 - 512, p);
-            img.setGrey(x, y, dx * dx + dy * dy < r * r ? 210 : 60);
-        }
-    return img;
-}
-
-Plane bandPicture(int x0, int width) {
-    Plane img(ImWidth, ImHeight);
-    for (int y = 0; y < ImHeight; ++y)
-        for (int x = 0; x < ImWidth; ++x)
-            img.setGrey(x, y, x >= x0 && x < x0 + width ? 25 : 210);
-    return img;
-}
 
 class Cli_MeasurePlate : public ::testing::Test {
 protected:
     ScratchDir dir;
     std::filesystem::path home = TAVIRON_HOME_OUT;
     std::filesystem::path plate = dir / "plate.png";
-    void SetUp() override { ASSERT_TRUE(SaveBmpAsPNG(platePicture(60, 18), plate).ok); }
+    void SetUp() override {
+        ASSERT_TRUE(SaveBmpAsPNG(testing::dotLattice(60, 18, 210, 60), plate).ok);
+    }
     int run(std::vector<std::string> args, std::string& out, std::string& err) {
         std::ostringstream o, e;
         args.insert(args.begin(), {"--page", "Plate", "--digits", "2"});

@@ -14,32 +14,13 @@
 #include "app/image_files.h"
 #include "cli/measure.h"
 #include "cli/measure_runs.h"
+#include "cli_pictures.h"
 
 namespace taviron {
 namespace {
 
+using testing::bandPicture;
 using testing::ScratchDir;
-
-// An 8-bit picture of light round dots (radius r) on a dark ground, square lattice of period p:
-// dot area π r² / p².
-Plane screenPicture(double p, double r) {
-    Plane img(ImWidth, ImHeight);
-    for (int y = 0; y < ImHeight; ++y)
-        for (int x = 0; x < ImWidth; ++x) {
-            const double dx = std::remainder(x + 0.5 - 640, p);
-            const double dy = std::remainder(y + 0.5 - 512, p);
-            img.setGrey(x, y, dx * dx + dy * dy < r * r ? 220 : 30);
-        }
-    return img;
-}
-
-Plane bandPicture(int x0, int width) {
-    Plane img(ImWidth, ImHeight);
-    for (int y = 0; y < ImHeight; ++y)
-        for (int x = 0; x < ImWidth; ++x)
-            img.setGrey(x, y, x >= x0 && x < x0 + width ? 25 : 210);
-    return img;
-}
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -61,7 +42,9 @@ protected:
     ScratchDir dir;
     std::filesystem::path home = TAVIRON_HOME_OUT;
     std::filesystem::path screen = dir / "screen.png";
-    void SetUp() override { ASSERT_TRUE(SaveBmpAsPNG(screenPicture(60, 18), screen).ok); }
+    void SetUp() override {
+        ASSERT_TRUE(SaveBmpAsPNG(testing::dotLattice(60, 18, 220, 30), screen).ok);
+    }
     int run(const std::vector<std::string>& args, std::string& out, std::string& err) {
         std::ostringstream o, e;
         const int rc = cli::runMeasure(args, home, o, e);
