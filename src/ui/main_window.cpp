@@ -113,7 +113,8 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     buildPages();
     auto* right = new QFrame(central);
     right->setObjectName(QStringLiteral("RightPanel"));
-    right->setFixedWidth(420);
+    // Wide enough for the 401-pixel size histogram of the LAMS page without a scroll bar.
+    right->setFixedWidth(444);
     auto* rl = new QVBoxLayout(right);
     rl->setContentsMargins(2, 2, 2, 2);
     rl->addWidget(Analyzepages);

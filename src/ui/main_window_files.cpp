@@ -233,6 +233,8 @@ constexpr LangEntry LanguageTable[] = {
     {lang::MEASRESULT, 15, "SCountCap", Prop::Text},
     {lang::MEASRESULT, 16, "PlateDensCap", Prop::Text},
     {lang::MEASRESULT, 17, "LineLenCapMask", Prop::Text},
+    {lang::MEASRESULT, 23, "PixelPatternCapMask", Prop::Text},
+    {lang::MEASRESULT, 23, "PixelPatternCapStruct", Prop::Text},
     {lang::MEASRESULT, 17, "FLineLenCap", Prop::Text},
     {lang::MEASRESULT, 17, "LineLenCapStruct", Prop::Text},
     {lang::MEASRESULT, 17, "FilmLineLenCap", Prop::Text},

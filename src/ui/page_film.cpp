@@ -48,7 +48,9 @@ FilmPage::FilmPage(QWidget* parent) : QWidget(parent) {
     v->addWidget(FilmDotDetailsPanel);
     FilmLineWidthPanel = new ResultPanel(this, "FilmLineWidthPanel");
     FilmLineWidthRes = FilmLineWidthPanel->addRow("FilmLineWidthCap", tr("Line Width"),
-                                                  "FilmLineWidthRes", QStringLiteral("---"));
+                                                  "FilmLineWidthRes", QStringLiteral("---"),
+                                                  makeLabel(nullptr, "FilmLWMicronsLabel",
+                                                            QStringLiteral("µm")));
     v->addWidget(FilmLineWidthPanel);
 
     auto* sharpRow = new QHBoxLayout;

@@ -62,14 +62,16 @@ LamsPage::LamsPage(QWidget* parent) : QWidget(parent) {
     v->addWidget(LAMSDotDetailspanel);
 
     LAMSFreqPanel = new ResultPanel(this, "LAMSFreqPanel");
-    FreqLabel = LAMSFreqPanel->addRow("FreqCapMask", tr("Freq:"), "FreqLabel", QStringLiteral("/mm"));
-    PeriodeLabel = LAMSFreqPanel->addRow("PeriodeCapMask", tr("Cycle:"), "PeriodeLabel",
-                                         QStringLiteral("µm"));
+    FreqLabel =
+        LAMSFreqPanel->addRow("FreqCapMask", tr("Freq:"), "FreqLabel", QStringLiteral("/mm"));
+    PeriodeLabel =
+        LAMSFreqPanel->addRow("PeriodeCapMask", tr("Cycle:"), "PeriodeLabel", QStringLiteral("µm"));
     v->addWidget(LAMSFreqPanel);
 
     LamsLineWidthPanel = new ResultPanel(this, "LamsLineWidthPanel");
-    LineWidthRes = LamsLineWidthPanel->addRow("LineWidthCapMask", tr("Line Width"), "LineWidthRes",
-                                              QStringLiteral("---"));
+    LineWidthRes = LamsLineWidthPanel->addRow(
+        "LineWidthCapMask", tr("Line Width"), "LineWidthRes", QStringLiteral("---"),
+        makeLabel(nullptr, "LWMicronsLabel", QStringLiteral("µm")));
     v->addWidget(LamsLineWidthPanel);
 
     auto* sharpRow = new QHBoxLayout;
@@ -90,7 +92,8 @@ LamsPage::LamsPage(QWidget* parent) : QWidget(parent) {
     CountCap = makeLabel(MaskValues, "CountCapMask", tr("Count"));
     DiameterCap = makeLabel(MaskValues, "DiameterCapMask", tr("Dot Diameter"));
     SizeCap = makeLabel(MaskValues, "SizeCapMask", tr("Dot Size"));
-    for (QLabel* l : {CountCap, DiameterCap, SizeCap}) l->setAlignment(Qt::AlignRight);
+    for (QLabel* l : {CountCap, DiameterCap, SizeCap})
+        l->setAlignment(Qt::AlignRight);
     g->addWidget(CountCap, 0, 2);
     g->addWidget(DiameterCap, 0, 3);
     g->addWidget(SizeCap, 0, 4);
@@ -157,9 +160,14 @@ LamsPage::LamsPage(QWidget* parent) : QWidget(parent) {
     TolEdit = makeEdit(MaskParameter, "TolEdit", QStringLiteral("10"));
     DotTolCapMask = makeLabel(MaskParameter, "DotTolCapMask", tr("Dot Size Tolerance:"));
     f->addRow(DotTolCapMask, TolEdit);
+    // PixelPatternLabel carries the ruling unit of the unit mode; the row needs its own caption.
     WSILcm = makeEdit(MaskParameter, "WSILcm", QStringLiteral("564"));
-    PixelPatternLabel = makeLabel(MaskParameter, "PixelPatternLabel", tr("Pixel Pattern L/cm"));
-    f->addRow(PixelPatternLabel, WSILcm);
+    PixelPatternLabel = makeLabel(MaskParameter, "PixelPatternLabel", tr("L/cm"));
+    auto* wsiRow = new QHBoxLayout;
+    wsiRow->addWidget(WSILcm);
+    wsiRow->addWidget(PixelPatternLabel);
+    wsiRow->addStretch();
+    f->addRow(makeLabel(MaskParameter, "PixelPatternCapMask", tr("Pixel Pattern")), wsiRow);
     LineLenEdit = makeEdit(MaskParameter, "LineLenEdit", QStringLiteral("500"));
     LineLenCapMask = makeLabel(MaskParameter, "LineLenCapMask", tr("Line length"));
     f->addRow(LineLenCapMask, LineLenEdit);

@@ -53,7 +53,8 @@ PlatePage::PlatePage(QWidget* parent) : QWidget(parent) {
 
     PLinePanel = new ResultPanel(this, "PLinePanel");
     FLineWidthRes = PLinePanel->addRow("FLineWidthCap", tr("Line Width"), "FLineWidthRes",
-                                       QStringLiteral("---"));
+                                       QStringLiteral("---"),
+                                       makeLabel(nullptr, "FLineWidthUnit", QStringLiteral("µm")));
     v->addWidget(PLinePanel);
 
     auto* sharpRow = new QHBoxLayout;

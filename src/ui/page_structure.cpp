@@ -132,8 +132,13 @@ StructurePage::StructurePage(QWidget* parent) : QWidget(parent) {
     TolCapStruct = makeLabel(StructParPage, "TolCapStruct", tr("Dot Size Tolerance:"));
     f->addRow(TolCapStruct, TolEditPlate);
     WSILcmPlate = makeEdit(StructParPage, "WSILcmPlate", QStringLiteral("564"));
-    PixelPatternPlateLabel = makeLabel(StructParPage, "PixelPatternPlateLabel", tr("Pixel Pattern L/cm"));
-    f->addRow(PixelPatternPlateLabel, WSILcmPlate);
+    // PixelPatternPlateLabel carries the ruling unit; the row has its own caption.
+    PixelPatternPlateLabel = makeLabel(StructParPage, "PixelPatternPlateLabel", tr("L/cm"));
+    auto* wsiRow = new QHBoxLayout;
+    wsiRow->addWidget(WSILcmPlate);
+    wsiRow->addWidget(PixelPatternPlateLabel);
+    wsiRow->addStretch();
+    f->addRow(makeLabel(StructParPage, "PixelPatternCapStruct", tr("Pixel Pattern")), wsiRow);
     LineLenEditPlate = makeEdit(StructParPage, "LineLenEditPlate", QStringLiteral("500"));
     LineLenCapStruct = makeLabel(StructParPage, "LineLenCapStruct", tr("Line length"));
     f->addRow(LineLenCapStruct, LineLenEditPlate);

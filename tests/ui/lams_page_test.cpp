@@ -363,3 +363,32 @@ TEST(Ui_About, showsNameAndVersionWithoutAddresses) {
     for (const char* s : {"http", "www", "@", "mailto"})
         EXPECT_FALSE(all.contains(QLatin1String(s))) << s;
 }
+
+// Writes a picture of the window with a measured LAMS image when TAVIRON_SCREENSHOT names a file
+// (run under a real X server, e.g. xvfb-run, with QT_QPA_PLATFORM=xcb); the window size comes
+// from TAVIRON_SCREENSHOT_W and TAVIRON_SCREENSHOT_H (default 1920 × 1040).
+TEST(Ui_Screenshot, mainWindowWithMeasuredMask) {
+    const QByteArray out = qgetenv("TAVIRON_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "TAVIRON_SCREENSHOT not set";
+    const auto env = [](const char* name, int def) {
+        return qEnvironmentVariableIsSet(name) ? qEnvironmentVariableIntValue(name) : def;
+    };
+    // TAVIRON_SCREENSHOT_LINE=1: a line pattern with a measured line width instead of dots.
+    const bool line = env("TAVIRON_SCREENSHOT_LINE", 0) != 0;
+    LoadedWindow w(line ? lamsLines(100, 30) : lamsScreen(60, 15, 20));
+    w->resize(env("TAVIRON_SCREENSHOT_W", 1920), env("TAVIRON_SCREENSHOT_H", 1040));
+    w->show();
+    if (line) {
+        w->lams->LineBtn->click();
+        w.drag(QPoint(636, 500), QPoint(644, 503));
+    } else {
+        w->lams->AnalyzeMaskbtn->click();
+    }
+    // A tab by number; the histogram tab is shown only in the debug mode, so it is made visible.
+    const int tab = env("TAVIRON_SCREENSHOT_TAB", 0);
+    w->lams->MaskPageControl->setTabVisible(tab, true);
+    w->lams->MaskPageControl->setCurrentIndex(tab);
+    w->AnalyseImageMouseMove({400, 300});
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(out)));
+}

@@ -285,19 +285,3 @@ TEST(Ui_Program, missingEnglishLanguageEndsWithCodeOne) {
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("not found"));
 }
-
-// Writes a picture of the window with a loaded image when TAVIRON_SCREENSHOT names a file (run
-// the test program under a real X server, e.g. xvfb-run, with QT_QPA_PLATFORM=xcb).
-TEST(Ui_Screenshot, mainWindowWithImage) {
-    const QByteArray out = qgetenv("TAVIRON_SCREENSHOT");
-    if (out.isEmpty()) GTEST_SKIP() << "TAVIRON_SCREENSHOT not set";
-    Window w;
-    ASSERT_TRUE(w->FirstActivation());
-    w->resize(qEnvironmentVariableIsSet("TAVIRON_SCREENSHOT_W") ? qEnvironmentVariableIntValue("TAVIRON_SCREENSHOT_W") : 1920,
-              qEnvironmentVariableIsSet("TAVIRON_SCREENSHOT_H") ? qEnvironmentVariableIntValue("TAVIRON_SCREENSHOT_H") : 1040);
-    w->show();
-    ASSERT_TRUE(w->LoadImageFile(writeMaskTvn(w.home.path())));
-    w->AnalyseImageMouseMove({400, 300});
-    QApplication::processEvents();
-    EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(out)));
-}
