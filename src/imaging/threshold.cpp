@@ -54,6 +54,22 @@ int64_t binSum(const Bins& h, int from, int to) {
 
 int32_t clampBin(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, LastBin)); }
 
+// Step 6 of both threshold searches: th walks towards the peak (down for a dark peak,
+// LRFlag >= 128, up otherwise) until the next three bins that way are all higher, at most to
+// 10 bins before the peak's limit lm or rm.
+int32_t valleyFloor(const Bins& h, int32_t th, int32_t LRFlag, int32_t lm, int32_t rm) {
+    if (LRFlag >= 128)
+        while (th > lm + 10 && !(h(th - 1) > h(th) && h(th - 2) > h(th) && h(th - 3) > h(th))) --th;
+    else
+        while (th < rm - 10 && !(h(th + 1) > h(th) && h(th + 2) > h(th) && h(th + 3) > h(th))) ++th;
+    return th;
+}
+
+// Step 8 of both searches: past th the falling flank still flattens, so th may move on.
+bool flankFlattens(const Bins& h, int32_t th) {
+    return h(th + 1) < h(th) && h(th + 2) <= h(th + 1) && h(th) - h(th + 1) > h(th + 1) - h(th + 2);
+}
+
 } // namespace
 
 int32_t GetThreshold(THist& Hist, int32_t von, int32_t Limit, int32_t& Prozent,
@@ -135,12 +151,11 @@ int32_t GetThreshold(THist& Hist, int32_t von, int32_t Limit, int32_t& Prozent,
     }
 
     // 6. Walk to the valley floor, then re-estimate the far population.
+    th = valleyFloor(h, th, LRFlag, lm, rm);
     if (LRFlag >= 128) {
-        while (th > lm + 10 && !(h(th - 1) > h(th) && h(th - 2) > h(th) && h(th - 3) > h(th))) --th;
         const int e = std::min(3 * th - 2 * l, Limit - 10);
         countCentroid(h, th + 1, e, r);
     } else {
-        while (th < rm - 10 && !(h(th + 1) > h(th) && h(th + 2) > h(th) && h(th + 3) > h(th))) ++th;
         countCentroid(h, 0, th - 1, l);
     }
 
@@ -153,9 +168,7 @@ int32_t GetThreshold(THist& Hist, int32_t von, int32_t Limit, int32_t& Prozent,
         // 8. Mostly dark picture: follow the falling flank while it flattens.
         const int64_t below = binSum(h, 0, th - 1);
         if (roundEven(1000.0 * double(below) / double(N)) > 900)
-            while (th < Limit - 1 && th < 9999 && h(th + 1) < h(th) && h(th + 2) <= h(th + 1) &&
-                   h(th) - h(th + 1) > h(th + 1) - h(th + 2))
-                ++th;
+            while (th < Limit - 1 && th < 9999 && flankFlattens(h, th)) ++th;
 
         // 9. Iterative refinement of both populations and the valley between them.
         const int32_t t = th;
@@ -292,11 +305,10 @@ int32_t GetICPThreshold(THist& Hist, int32_t q, int32_t& prozent, int32_t& l, in
     }
 
     // 6. Walk to the valley floor, then re-estimate the far population.
+    th = valleyFloor(h, th, LRFlag, lm, rm);
     if (LRFlag >= 128) {
-        while (th > lm + 10 && !(h(th - 1) > h(th) && h(th - 2) > h(th) && h(th - 3) > h(th))) --th;
         intCentroid(h, th + 1, std::min(3 * th - 2 * l, 245), r);
     } else {
-        while (th < rm - 10 && !(h(th + 1) > h(th) && h(th + 2) > h(th) && h(th + 3) > h(th))) ++th;
         intCentroid(h, 10, th - 1, l);
     }
 
@@ -308,9 +320,7 @@ int32_t GetICPThreshold(THist& Hist, int32_t q, int32_t& prozent, int32_t& l, in
     } else {
         // 8. Mostly dark tile: follow the falling flank while it flattens.
         if (1000 * binSum(h, 2, std::min(th - 1, 254)) / N > 900)
-            while (th < q && h(th + 1) < h(th) && h(th + 2) <= h(th + 1) &&
-                   h(th) - h(th + 1) > h(th + 1) - h(th + 2))
-                ++th;
+            while (th < q && flankFlattens(h, th)) ++th;
 
         // 9. Iterative refinement.
         const int32_t t = th;
