@@ -8,20 +8,13 @@
 #include "app/config.h"
 #include "app/units.h"
 #include "app/value_text.h"
+#include "text_file_test_util.h"
 
 namespace taviron {
 namespace {
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing::readAll;
+using testing::writeAll;
 
 // Every key of two configurations, as written to a file.
 void expectSameKeys(Config a, Config b) {

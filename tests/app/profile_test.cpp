@@ -6,20 +6,13 @@
 #include <QTemporaryDir>
 
 #include "app/profile.h"
+#include "text_file_test_util.h"
 
 namespace taviron {
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testing::readAll;
+using testing::writeAll;
 
 const QByteArray Sample = "; comment line\r\n"
                           "[taviron]\r\n"

@@ -5,21 +5,13 @@
 #include <QTemporaryDir>
 
 #include "app/program_folder.h"
+#include "text_file_test_util.h"
 
 namespace taviron {
 namespace {
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing::readAll;
+using testing::writeAll;
 
 class ProgramFolder_Choice : public ::testing::Test {
 protected:
