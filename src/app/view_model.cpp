@@ -142,16 +142,6 @@ MouseUpAction mouseUpAction(bool liveView, bool leftButton, bool ctrl, bool shif
     return lineOn ? MouseUpAction::LineWidth : MouseUpAction::Distance;
 }
 
-DotEdit dotEditAction(bool ctrl, bool shift, bool manOn, const DotFacts& dot) {
-    const bool removing = !ctrl && !manOn; // Shift alone removes
-    bool mayAdd = !removing;
-    if (mayAdd && ((dot.colourDiffers && dot.classHasDots) || dot.inClass || dot.touchesBorder))
-        mayAdd = false;
-    if (mayAdd) return DotEdit::Add;
-    if ((shift || manOn) && dot.inClass) return DotEdit::Remove;
-    return DotEdit::None;
-}
-
 std::vector<int> histBarHeights(const THist& h, int levels) {
     std::vector<int> bars(size_t(std::max(levels, 0)), 0);
     if (h.MaxHist <= 0) return bars;

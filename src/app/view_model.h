@@ -152,16 +152,6 @@ enum class MouseUpAction {
 MouseUpAction mouseUpAction(bool liveView, bool leftButton, bool ctrl, bool shift, bool lineOn,
                             QPoint startPos);
 
-// What a click on a dot does to the current class.
-enum class DotEdit { None, Add, Remove };
-struct DotFacts {
-    bool colourDiffers = false; // the dot's colour differs from the class colour
-    bool classHasDots = false;
-    bool inClass = false;
-    bool touchesBorder = false;
-};
-DotEdit dotEditAction(bool ctrl, bool shift, bool manOn, const DotFacts& dot);
-
 // --- histogram view of the Camera page ------------------------------------------------------------
 
 constexpr int HistImgWidth = 260;

@@ -96,20 +96,6 @@ TEST(View_Mouse, downAndUpActions) {
     EXPECT_EQ(mouseUpAction(false, true, false, false, false, {5, 5}), MouseUpAction::Distance);
 }
 
-TEST(View_Mouse, dotEditing) {
-    const DotFacts outside{false, true, false, false};
-    const DotFacts inside{false, true, true, false};
-    const DotFacts otherColour{true, true, false, false};
-    const DotFacts border{false, true, false, true};
-    EXPECT_EQ(dotEditAction(false, true, false, outside), DotEdit::None); // Shift: not in class
-    EXPECT_EQ(dotEditAction(false, true, false, inside), DotEdit::Remove);
-    EXPECT_EQ(dotEditAction(true, false, false, otherColour), DotEdit::None);
-    EXPECT_EQ(dotEditAction(true, false, false, DotFacts{true, false, false, false}), DotEdit::Add);
-    EXPECT_EQ(dotEditAction(true, false, false, border), DotEdit::None);
-    EXPECT_EQ(dotEditAction(false, false, true, outside), DotEdit::Add); // manual mode toggles
-    EXPECT_EQ(dotEditAction(false, false, true, inside), DotEdit::Remove);
-}
-
 TEST(View_Display, barsAndPageParameters) {
     EXPECT_EQ(stepBar(20, 1, BrBarMin, BrBarMax), 20);
     EXPECT_EQ(stepBar(-10, -1, GammaBarMin, GammaBarMax), -10);
