@@ -42,6 +42,21 @@ void BM_GetNachbarn(benchmark::State& st) {
 }
 BENCHMARK(BM_GetNachbarn)->Unit(benchmark::kMillisecond);
 
+// A class searched for the first time: slots 3 and 4 still empty (clearing them is timed too).
+void BM_GetNachbarnFirstSearch(benchmark::State& st) {
+    LatticeClass l;
+    for (auto _ : st) {
+        for (PDotList a = l.cls->dots; a; a = a->next) {
+            a->NB3 = a->NB4 = nullptr;
+            a->NA3 = a->NA4 = a->NW3 = a->NW4 = 0;
+        }
+        GetNachbarn(l.cls, l.cls->dots);
+        benchmark::DoNotOptimize(l.cls->dots->NA1);
+    }
+    st.counters["dots"] = l.cls->Count;
+}
+BENCHMARK(BM_GetNachbarnFirstSearch)->Unit(benchmark::kMillisecond);
+
 // Every node against every node, for comparison.
 void BM_SearchNachbarnAllPairs(benchmark::State& st) {
     LatticeClass l;

@@ -21,8 +21,10 @@ double FoldDirection(double w);
 
 // For aList and every node after it, in list order: NB1/NB2 cleared, NA1/NA2 = 250000, NW1/NW2
 // = 0 (NB3, NB4 and their values stay as they are), then SearchNachbarn over all nodes of the
-// class. The result is exactly that of the node-by-node search; candidates that cannot change a
-// slot are passed over in blocks, so a class of thousands of dots takes milliseconds.
+// class. The result is exactly that of the node-by-node search, slots 3 and 4 included. A node
+// is first settled from its nearest dots alone, following every way the farther ones could have
+// moved the slots; only when those ways disagree are all dots offered (skipping, in blocks, those
+// that cannot change a slot). A class of thousands of dots takes a few milliseconds.
 void GetNachbarn(TSortedDotList* root, PDotList aList);
 
 // Offers every node r of the list `root` (in order) to the neighbour slots of aList, skipping

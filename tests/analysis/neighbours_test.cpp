@@ -53,7 +53,7 @@ struct SearchCase {
 
 class NeighbourSearch : public ::testing::TestWithParam<SearchCase> {};
 
-// The block-skipping search finds the same neighbours, in the same slots and order, as the plain
+// The fast search finds the same neighbours, in the same slots and order, as the plain
 // search over all nodes, for any list order and any leftover state of slots 3 and 4.
 TEST_P(NeighbourSearch, matchesPlainSearch) {
     const SearchCase& c = GetParam();
@@ -118,6 +118,55 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"one", 1, Order::Raster, false, 0},
                       SearchCase{"three", 3, Order::Random, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Mixed scenes against the plain search, searched twice in a row (the second search starts from
+// the first one's slots 3 and 4): jittered lattices in raster, column or shuffled order, clusters
+// far apart, dots on the same spot, outer dots far from their inner dots, nodes without a dot.
+TEST(Neighbours_Search, mixedScenesMatchPlainSearchTwiceInARow) {
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto ctx = std::make_unique<AnalysisContext>();
+        DotMaker mk{*ctx};
+        std::vector<PDot> dots;
+        const int kind = int(seed % 4);
+        if (kind == 0 || kind == 1) { // lattice with jitter, some holes
+            const int p = 18 + int(rng() % 20);
+            std::uniform_int_distribution<int> jit(-p / 4, p / 4);
+            for (int y = 10; y < 1000; y += p)
+                for (int x = 10; x < 1260; x += p)
+                    if (rng() % 10) dots.push_back(mk.add(x + jit(rng), y + jit(rng)));
+            if (kind == 1) // column order
+                std::stable_sort(dots.begin(), dots.end(), [](PDot a, PDot b) { return a->swp.X < b->swp.X; });
+        } else if (kind == 2) { // a few tight clusters far apart
+            for (int c = 0; c < 5; ++c) {
+                const int cx = int(rng() % 1200), cy = int(rng() % 1000);
+                std::normal_distribution<double> g(0, 6);
+                for (int i = 0; i < 60; ++i) dots.push_back(mk.add(cx + int(g(rng)), cy + int(g(rng))));
+            }
+        } else { // random, with repeated spots
+            std::uniform_int_distribution<int> ux(0, 300), uy(0, 200);
+            for (int i = 0; i < 500; ++i) dots.push_back(mk.add(ux(rng), uy(rng)));
+        }
+        if (seed % 3 == 0) std::shuffle(dots.begin(), dots.end(), rng);
+        // Inner dots: some close to their outer dot, some far from it.
+        for (int i = 0; i < 6 && dots.size() > 10; ++i) {
+            PDot outer = dots[rng() % dots.size()], inner = dots[rng() % dots.size()];
+            if (outer != inner) outer->InnerDots = NewSDotList(ctx->Store, inner, outer->InnerDots);
+        }
+        PSortedDotList fast = classOfDots(*ctx, dots);
+        PSortedDotList plain = classOfDots(*ctx, dots);
+        auto fn = nodesOf(*fast), pn = nodesOf(*plain);
+        if (seed % 5 == 0) fn[fn.size() / 2]->dots = pn[pn.size() / 2]->dots = nullptr;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            GetNachbarn(fast, fast->dots);
+            referenceNachbarn(*plain, plain->dots);
+            for (size_t i = 0; i < fn.size(); ++i) expectSameSlots(*fn[i], *pn[i], i);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
 
 TEST(Neighbours_Search, slotsHoldTheTwoNearestAndEqualDistancesKeepListOrder) {
     auto ctx = std::make_unique<AnalysisContext>();

@@ -51,7 +51,9 @@ TEST(PlateAlternative_Analyze, findsTheScreenAndReportsProgress) {
     EXPECT_NEAR(a.distance, 30, 0.1);
     ASSERT_NE(s.ctx->MaxDot, nullptr);
     for (PDot d = s.ctx->GDotList; d; d = d->next)
-        if (!d->border) EXPECT_LE(d->fsize, s.ctx->MaxDot->fsize);
+        if (!d->border) {
+            EXPECT_LE(d->fsize, s.ctx->MaxDot->fsize);
+        }
 }
 
 TEST(PlateAlternative_Show, darkClassValuesLabelsAndOverlay) {
