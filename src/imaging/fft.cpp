@@ -506,25 +506,22 @@ double MaxAmp(FftWorkspace& ws, int size, const TCimage& Image, double& f1, doub
     maxb = ws.fa[size_t(std::clamp(iround(f2), 0, FftMaxSide))];
     // 5.
     f3 = weighted(0, int(std::trunc(f2 / 2)) - 1);
-    // 6. Peak refinement over raw indices around the strongest entry.
-    const int u0 = std::max(iround(dx - 8), 1), u1 = std::min(iround(dx + 8), n - 1);
-    const int v0 = std::max(iround(dy - 8), 1), v1 = std::min(iround(dy + 8), n - 1);
-    double G = 0, Gr = 0, Gu = 0, Gv = 0;
-    for (int u = u0; u <= u1; ++u)
-        for (int v = v0; v <= v1; ++v) {
-            const double rho = std::sqrt(double(u) * u + double(v) * v);
-            if (std::abs(f1 - rho) < 8) {
-                const double g = amplitude(Image.at(u, v));
-                G += g;
-                Gr += g * rho;
-                Gu += g * u;
-                Gv += g * v;
-            }
-        }
-    if (G > 0) {
-        f1 = Gr / G;
-        dx = Gu / G;
-        dy = Gv / G;
+    // 6. Peak refinement. The image is cut off at the window's edges, so a wave between two bins
+    // shows in both with amplitudes in the ratio of their distances from it (d / (1 - d)); along
+    // each axis the stronger neighbour of the peak gives that fraction. Signed frequencies, the
+    // neighbours wrap around the spectrum's edges; dx and dy move by the same fractions.
+    if (n > 0 && best > 0) {
+        const int su = signedFreq(int(dx), n), sv = signedFreq(int(dy), n);
+        auto amp = [&](int fu, int fv) { return amplitude(Image.at(((fu % n) + n) % n, ((fv % n) + n) % n)); };
+        auto fraction = [&](double before, double after) {
+            const double side = after > before ? after : before, sign = after > before ? 1.0 : -1.0;
+            return side > 0 ? sign * side / (side + best) : 0.0;
+        };
+        const double du = fraction(amp(su - 1, sv), amp(su + 1, sv));
+        const double dv = fraction(amp(su, sv - 1), amp(su, sv + 1));
+        f1 = std::sqrt((su + du) * (su + du) + (sv + dv) * (sv + dv));
+        dx += du;
+        dy += dv;
     }
     // 7.
     return best;

@@ -175,12 +175,40 @@ TEST(Imaging_Fft, SecondaryRingAboveALowDominantFrequency) {
     c.at(0, 32) = {4, 0};
     double f1, f2, f3, dx, dy, maxb;
     MaxAmp(ws, 256, c, f1, f2, f3, dx, dy, maxb);
-    // Refinement: u = 0 is outside the window (raw indices from 1), which holds nothing.
+    // Refinement over the peak and its neighbours: (0, 12) lies outside, so nothing moves.
     EXPECT_DOUBLE_EQ(f1, 10);
+    EXPECT_DOUBLE_EQ(dy, 10);
     // Window 26..34: rings 30 and 32 weighted by squared amplitude.
     EXPECT_DOUBLE_EQ(f2, (64.0 * 30 + 16.0 * 32) / 80);
     EXPECT_EQ(maxb, 8.0);
     EXPECT_DOUBLE_EQ(f3, (2500.0 * 10 + 400.0 * 12) / 2900); // rings 0..14
+}
+
+// Stripes of a period that is no whole fraction of the window spread over two bins; the
+// refinement lands between them, also for peaks on the negative-frequency side of the spectrum
+// and next to the zero row.
+TEST(Imaging_Fft, RefinementFindsTheFrequencyBetweenBins) {
+    struct Case {
+        double period, angleDeg;
+    };
+    for (Case c : {Case{423.3, 0}, Case{169.3, 90}, Case{101.6, 30}, Case{40.6, 120}, Case{16.93, 0}}) {
+        SCOPED_TRACE(c.period);
+        SCOPED_TRACE(c.angleDeg);
+        Plane p(1280, 1024);
+        const double a = c.angleDeg * Pi / 180, cx = std::cos(a), sy = std::sin(a);
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1280; ++x) {
+                const double t = (x * cx + y * sy) / c.period;
+                p.setGrey(x, y, t - std::floor(t) < 0.3 ? 0 : 255);
+            }
+        FftWorkspace ws;
+        SetImageToComplex(p, ws.iComp, 1024, 0, 1024);
+        FFT2D(ws.iComp, 1024, 1024, 1, ws.plans);
+        double f1, f2, f3, dx, dy, maxb;
+        MaxAmp(ws, 1024, ws.iComp, f1, f2, f3, dx, dy, maxb);
+        const double truth = 1024 / c.period;
+        EXPECT_NEAR(f1, truth, 0.2 * std::max(1.0, truth / 10)); // within a fifth of a bin
+    }
 }
 
 TEST(Imaging_Fft, ConversionsBetweenPlanesAndComplexPlanes) {
