@@ -32,21 +32,13 @@ struct LatticeClass {
     }
 };
 
+// Argument 1: every search is a class's first (slots 3 and 4 cleared before it, which is timed
+// too); 0: the class is searched again and again, starting from the slots of the last search.
 void BM_GetNachbarn(benchmark::State& st) {
     LatticeClass l;
+    const bool firstSearch = st.range(0) != 0;
     for (auto _ : st) {
-        GetNachbarn(l.cls, l.cls->dots);
-        benchmark::DoNotOptimize(l.cls->dots->NA1);
-    }
-    st.counters["dots"] = l.cls->Count;
-}
-BENCHMARK(BM_GetNachbarn)->Unit(benchmark::kMillisecond);
-
-// A class searched for the first time: slots 3 and 4 still empty (clearing them is timed too).
-void BM_GetNachbarnFirstSearch(benchmark::State& st) {
-    LatticeClass l;
-    for (auto _ : st) {
-        for (PDotList a = l.cls->dots; a; a = a->next) {
+        for (PDotList a = l.cls->dots; a && firstSearch; a = a->next) {
             a->NB3 = a->NB4 = nullptr;
             a->NA3 = a->NA4 = a->NW3 = a->NW4 = 0;
         }
@@ -55,7 +47,7 @@ void BM_GetNachbarnFirstSearch(benchmark::State& st) {
     }
     st.counters["dots"] = l.cls->Count;
 }
-BENCHMARK(BM_GetNachbarnFirstSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetNachbarn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Every node against every node, for comparison.
 void BM_SearchNachbarnAllPairs(benchmark::State& st) {
