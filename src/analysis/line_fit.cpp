@@ -29,17 +29,20 @@ void store(LineEdgePoints& pts, double x, double y) {
     ++pts.n;
 }
 
-// Orientation from the first and last left point; for steep edges both lists are turned into
-// x = m·y + c form by exchanging the coordinates. Then the two regressions, each without the
-// last stored point.
-int fitEdges(LineEdgePoints& left, LineEdgePoints& right, LineFit& fit) {
+// Orientation from the first and last left point: flat edges (y = m·x + c) unless the edge
+// spans less horizontally than half its vertical span.
+int orientationOf(const LineEdgePoints& left) {
     const double dx = left.x[size_t(left.n - 1)] - left.x[0];
     const double dy = left.y[size_t(left.n - 1)] - left.y[0];
-    int code = LO_Y_OF_X;
-    if (!(std::fabs(dx) >= std::fabs(dy) / 2)) {
+    return std::fabs(dx) >= std::fabs(dy) / 2 ? LO_Y_OF_X : LO_X_OF_Y;
+}
+
+// For steep edges both lists are turned into x = m·y + c form by exchanging the coordinates.
+// Then the two regressions, each without the last stored point.
+int fitEdges(LineEdgePoints& left, LineEdgePoints& right, LineFit& fit, int code) {
+    if (code == LO_X_OF_Y) {
         std::swap(left.x, left.y);
         std::swap(right.x, right.y);
-        code = LO_X_OF_Y;
     }
     regression(fit.m0, fit.c0, std::span<const double>(left.x), std::span<const double>(left.y),
                left.n - 1);
@@ -92,9 +95,25 @@ int DrawLine(Plane& ToBit, const TDot& aDot, const TIntImage& ResImage, uint8_t 
     }
 
     if (left.n <= 10 || right.n <= 10) return LO_NONE;
+    const int code = orientationOf(left);
+    if (code == LO_Y_OF_X) {
+        // A row runs along a flat line's edges rather than across them: in a horizontal line
+        // the scans from both ends of a row meet both edges, and the two fitted lines fall
+        // together (width 0). Flat lines are scanned down and up the columns instead.
+        left.n = right.n = 0;
+        for (int x = aRect.Left; x <= aRect.Right; ++x) {
+            int k = 0;
+            for (int y = aDot.Outrect.Top; y <= aDot.Outrect.Bottom; ++y)
+                visit(x, y, k, left);
+            k = 0;
+            for (int y = aRect.Bottom; y >= aRect.Top; --y)
+                visit(x, y, k, right);
+        }
+        if (left.n <= 10 || right.n <= 10) return LO_NONE;
+    }
     fit.n0 = left.n;
     fit.n1 = right.n;
-    fit.code = fitEdges(left, right, fit);
+    fit.code = fitEdges(left, right, fit, code);
     fit.d = (distanceSum(left, fit.m0, fit.c0, fit.m1, fit.c1) +
              distanceSum(right, fit.m1, fit.c1, fit.m0, fit.c0)) /
             (left.n + right.n);
@@ -138,7 +157,7 @@ int DrawNotLine(Plane& ToBit, const TDot& aDot, const TDot& bDot, const TIntImag
     if (left.n <= 10 || right.n <= 10) return LO_NONE;
     fit.n0 = left.n;
     fit.n1 = right.n;
-    fit.code = fitEdges(left, right, fit);
+    fit.code = fitEdges(left, right, fit, orientationOf(left));
     fit.d = distanceSum(left, fit.m0, fit.c0, fit.m1, fit.c1) / left.n;
     return fit.code;
 }

@@ -85,6 +85,20 @@ TEST_F(Lines_Drag, tiltedLineKeepsItsPerpendicularWidth) {
     EXPECT_EQ(s.fit.code, LO_Y_OF_X);
 }
 
+TEST_F(Lines_Drag, flatLineIsMeasuredAcrossItsEdges) {
+    // A drag within a horizontal or nearly horizontal band: a row runs along its edges, so the
+    // edges must be taken across the band, not from the two ends of a row (which gave width 0
+    // for a horizontal band and widths far too small within a degree or two of it).
+    for (const double angle : {90.0, 89.7, 89.0, 85.0, 60.0}) {
+        SCOPED_TRACE(angle);
+        ctx = std::make_unique<AnalysisContext>();
+        startLineMode(20, angle);
+        const LineDragResult r = CalcLine(*wb, *ctx, TPoint{640, 512}, TPoint{643, 512}, 1, 500);
+        ASSERT_EQ(r.fit.code, LO_Y_OF_X);
+        EXPECT_NEAR(double(r.fit.d), 19.0, 0.6);
+    }
+}
+
 TEST_F(Lines_Drag, segmentsTheWholeImageAfterTheFrequencyPictureShrankRbmp) {
     // The line pattern leaves a 1024 × 1024 picture in rbmp; a band right of column 1024 must
     // still be measured.
