@@ -7,6 +7,7 @@
 #include "app/image_files.h"
 #include "app/nbr_zero.h"
 #include "app/tvn.h"
+#include "imaging/geometry.h"
 #include "imaging/grey_planes.h"
 #include "imaging/sharpness.h"
 #include "imaging/threshold.h"
@@ -203,7 +204,7 @@ SaveResult saveImageFile(Workbench& wb, const std::filesystem::path& fn,
                 Get16bitBmpZero(wb.ibmp, wb.bgimg, *converted);
             setContentMarker(*converted, CM_CORRECTED);
             SetTaviron(*converted, headerSerial(uint64_t(*sn)), ATYPE_NONE, 255, 0,
-                       uint32_t(std::lround(wb.units.PixelperInch * 100)), wb.maxbr, wb.minbr);
+                       uint32_t(roundEven(wb.units.PixelperInch * 100)), wb.maxbr, wb.minbr);
         }
         const Plane& src = converted ? *converted : wb.ibmp;
         w = SaveBmpAsPNG(src, fn);

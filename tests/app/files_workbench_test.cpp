@@ -207,6 +207,20 @@ TEST_F(Files_Workbench, rawImageBecomesAContainerOnSave) {
         EXPECT_EQ(contentMarker(wb->ibmp), CM_CORRECTED);
         EXPECT_EQ(wb->ibmp.value(x, y), file.value(x, y));
     }
+
+    // The scale is stored rounded to the nearest hundredth, an exact half to the even neighbour.
+    for (auto [ppi, stored] : {std::pair{43000.125, 4300012u}, std::pair{43000.375, 4300038u},
+                               std::pair{43000.004, 4300000u}}) {
+        auto wb = std::make_unique<Workbench>();
+        putRawCapture(*wb, PG_LAMS);
+        wb->units.PixelperInch = ppi;
+        ASSERT_TRUE(saveImageFile(*wb, dir / "ppi.TVN", opt).ok);
+        Plane file;
+        TavironHeader h;
+        bool magic = false;
+        ASSERT_TRUE(LoadTvn(dir / "ppi.TVN", file, h, magic).ok);
+        EXPECT_EQ(h.ppi, stored) << ppi;
+    }
 }
 
 TEST_F(Files_Workbench, nubraImageIsCorrectedAgainstThePageZero) {
