@@ -39,6 +39,12 @@ void rebuildPlateGrey(Workbench& wb) {
                      wb.minbr);
 }
 
+// The segmentation paints its edges into rbmp and covers only the part of the image that rbmp
+// covers; the line pattern's frequency picture leaves rbmp smaller than the image.
+void fullSizeOverlay(Workbench& wb) {
+    if (!wb.rbmp.sameSize(wb.dbmp)) wb.rbmp.assign(wb.dbmp);
+}
+
 int selectThreshold(THist& h, int von) {
     int32_t prozent = 0, th = 0, l = 0, r = 0;
     return GetThreshold(h, von, 257, prozent, th, l, r);
@@ -133,6 +139,7 @@ PlateOutcome AnalyzePlateBtnClick(Workbench& wb, AnalysisContext& ctx, PlateMode
 
     // 3. Classes, without a frequency hint.
     const int t = plateTolerance(in);
+    fullSizeOverlay(wb);
     modes.maxf = 0;
     modes.maxfcm = 0;
     AnalyzeTRANSImage(ctx, wb.dbmp, wb.rbmp, roundedInput(modes.GScreen), progress, t, t >= 50,
@@ -204,6 +211,7 @@ PlateOutcome ManPlatebtnClick(Workbench& wb, AnalysisContext& ctx, PlateModes& m
         progress.progress(0);
         ClearResult(ctx);
         FillLocalTh(ctx, wb.aHist.TH);
+        fullSizeOverlay(wb);
         SegmentManualPlate(ctx, wb.dbmp, wb.rbmp, wb.values.ADDEDGE,
                            [&progress](int percent) { progress.progress(percent); });
         PSortedDotList cls = NewSortedDotList(ctx, true);

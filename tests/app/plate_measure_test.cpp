@@ -274,6 +274,36 @@ TEST(Plate_Manual, selectDotsByHand) {
         PlateDotClick(*b.wb, *b.ctx, b.modes, centres[1].X, centres[1].Y, false, false, {}));
 }
 
+// The line pattern's frequency picture leaves rbmp 1024 × 1024; the plate segmentations that
+// paint into rbmp without rebuilding it first still cover the whole image.
+TEST(Plate_Overlay, segmentsTheWholeImageAfterTheFrequencyPictureShrankRbmp) {
+    enum Run { Manual, DensityAnalysis };
+    for (const Run run : {Manual, DensityAnalysis}) {
+        SCOPED_TRACE(run);
+        PlateBench b(cachedPlate(PlateScene{}));
+        Workbench& wb = *b.wb;
+        // Light 15 × 15 squares every 40 pixels on a dark floor, in the grey plane as it is.
+        wb.dbmp.resize(ImWidth, ImHeight);
+        for (int y = 0; y < ImHeight; ++y)
+            for (int x = 0; x < ImWidth; ++x)
+                wb.dbmp.setGrey(x, y, x % 40 < 15 && y % 40 < 15 ? 220 : 60);
+        wb.aHist.TH = 128;
+        wb.rbmp.resize(1024, 1024);
+        if (run == Manual) {
+            ManPlatebtnClick(wb, *b.ctx, b.modes, {}, b.progress);
+            EXPECT_TRUE(PlateDotClick(wb, *b.ctx, b.modes, 1207, 487, false, false, {}));
+        } else {
+            wb.isDens = true;
+            b.in.PlateDensEdit = "1.28";
+            AnalyzePlateBtnClick(wb, *b.ctx, b.modes, b.in, {}, b.progress);
+        }
+        int right = 0;
+        for (PDot d = b.ctx->GDotList; d; d = d->next)
+            right += d->Outrect.Left > 1100;
+        EXPECT_GT(right, 80);
+    }
+}
+
 TEST(Plate_Texts, structContrast) {
     EXPECT_EQ(plateStructContrastText(-10), "-10");
     EXPECT_EQ(plateStructContrastText(30), "30");
