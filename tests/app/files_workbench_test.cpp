@@ -116,6 +116,7 @@ TEST_F(Files_Workbench, capturedContainerLoadsOnItsOwnPage) {
     EXPECT_EQ(wb2->page, PG_LAMS);
     EXPECT_EQ(wb2->units.PixelperInch, 41000); // same device: the calibration stays
     EXPECT_EQ(contentMarker(wb2->ibmp), CM_CORRECTED);
+    EXPECT_TRUE(wb2->ibmp == wb->ibmp); // the container is written and read back unchanged
     EXPECT_TRUE(wb2->dbmp == wb->dbmp);
     EXPECT_TRUE(wb2->rbmp == wb2->dbmp);
     EXPECT_EQ(wb2->maxbr, wb->maxbr);
