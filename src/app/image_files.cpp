@@ -62,6 +62,7 @@ struct PngReadJob {
     png_infop info = nullptr;
     char error[200] = {};
     std::string refusal; // the file is a valid PNG of a kind we do not read
+    PngSamples samples = PngSamples::WorkingValues;
     Plane plane;
     std::vector<png_bytep> rows;
 
@@ -129,12 +130,22 @@ bool runPngRead(PngReadJob& job) {
     png_uint_32 w = 0, h = 0;
     int depth = 0, ctype = 0, interlace = 0;
     png_get_IHDR(job.png, job.info, &w, &h, &depth, &ctype, &interlace, nullptr, nullptr);
+    const size_t fileRowBytes = png_get_rowbytes(job.png, job.info);
     if (ctype != PNG_COLOR_TYPE_RGB || depth != 8) {
-        job.refusal = std::string("a ") + std::to_string(depth) + "-bit " + colourTypeName(ctype) +
-                      " PNG; only 8-bit RGB PNG files without alpha are read";
-        return false;
+        if (job.samples != PngSamples::Picture) {
+            job.refusal = std::string("a ") + std::to_string(depth) + "-bit " + colourTypeName(ctype) +
+                          " PNG; only 8-bit RGB PNG files without alpha are read";
+            return false;
+        }
+        // A picture becomes 8-bit RGB. No gamma or colour handling: grey levels and palette
+        // colours arrive as stored.
+        if (ctype == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job.png);
+        if (ctype == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(job.png);
+        if (ctype == PNG_COLOR_TYPE_GRAY || ctype == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(job.png);
+        if (depth == 16) png_set_strip_16(job.png);
+        if (ctype & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(job.png);
     }
-    // Only the byte order changes: PNG stores R, G, B; a plane pixel is B, G, R.
+    // PNG stores R, G, B; a plane pixel is B, G, R.
     png_set_bgr(job.png);
     if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(job.png);
     png_read_update_info(job.png, job.info);
@@ -144,7 +155,7 @@ bool runPngRead(PngReadJob& job) {
     }
     // Deflate cannot expand data more than about 1032 times; a header asking for more pixels
     // than that is a lie, and refusing it early spares a huge allocation.
-    if ((size_t(w) * 3 + 1) * h / 1032 > job.size) {
+    if ((fileRowBytes + 1) * h / 1032 > job.size) {
         job.refusal = "damaged PNG file: the header promises more pixels than the file holds";
         return false;
     }
@@ -346,7 +357,7 @@ IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn) {
 // --- PNG
 // ------------------------------------------------------------------------------------------
 
-IoResult decodePng(const uint8_t* data, size_t size, Plane& out) {
+IoResult decodePng(const uint8_t* data, size_t size, Plane& out, PngSamples samples) {
     if (size == 0) return IoResult::failure("the file is empty");
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return IoResult::failure(notPngReason(data, size));
@@ -355,6 +366,7 @@ IoResult decodePng(const uint8_t* data, size_t size, Plane& out) {
     PngReadJob job;
     job.data = data;
     job.size = size;
+    job.samples = samples;
     job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.error, pngError, pngWarning);
     if (!job.png) return IoResult::failure("out of memory");
     job.info = png_create_info_struct(job.png);
@@ -392,6 +404,13 @@ IoResult LoadBmpAsPng(Plane& abmp, const std::filesystem::path& fn) {
     return r.ok ? r : fileFailure(fn, r.message);
 }
 
+IoResult LoadPngPicture(Plane& abmp, const std::filesystem::path& fn) {
+    std::vector<uint8_t> bytes;
+    if (IoResult r = readFileBytes(fn, bytes); !r.ok) return r;
+    IoResult r = decodePng(bytes.data(), bytes.size(), abmp, PngSamples::Picture);
+    return r.ok ? r : fileFailure(fn, r.message);
+}
+
 IoResult SaveBmpAsPNG(const Plane& abmp, const std::filesystem::path& fn) {
     std::vector<uint8_t> bytes;
     if (IoResult r = encodePng(abmp, bytes); !r.ok) return fileFailure(fn, r.message);
@@ -418,25 +437,47 @@ IoResult decodeBmp(const uint8_t* data, size_t size, Plane& out) {
     const uint32_t compression = le32(data + 30);
     if (infoSize < 40 || infoSize > size - 14) return IoResult::failure("unsupported BMP header");
     if (planes != 1) return IoResult::failure("damaged BMP header (plane count)");
-    if (bpp != 24 || compression != 0)
+    if ((bpp != 8 && bpp != 24 && bpp != 32) || compression != 0)
         return IoResult::failure(std::string("a ") + std::to_string(bpp) + "-bit BMP" +
                                  (compression != 0 ? " with compression" : "") +
-                                 "; only uncompressed 24-bit BMP files are read");
+                                 "; only uncompressed 8-, 24- and 32-bit BMP files are read");
     const int64_t height = rawHeight < 0 ? -rawHeight : rawHeight;
     if (width <= 0 || height <= 0 || width > MaxFileImageSide || height > MaxFileImageSide)
         return IoResult::failure(std::string("damaged BMP header (image size ") +
                                  std::to_string(width) + " x " + std::to_string(rawHeight) + ")");
-    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    const size_t bytesPerPixel = bpp / 8;
+    const size_t stride = (size_t(width) * bytesPerPixel + 3) & ~size_t(3);
     const size_t need =
-        stride * size_t(height - 1) + size_t(width) * 3; // last row may lack padding
+        stride * size_t(height - 1) + size_t(width) * bytesPerPixel; // last row may lack padding
     if (offBits < 14 + infoSize || offBits > size || size - offBits < need)
         return IoResult::failure("the BMP header promises more pixel data than the file holds");
+    // An 8-bit file indexes a colour table of blue, green, red, unused entries after the header.
+    const uint8_t* table = data + 14 + infoSize;
+    size_t tableEntries = 0;
+    if (bpp == 8) {
+        const uint32_t used = le32(data + 46);
+        tableEntries = used == 0 || used > 256 ? 256 : used;
+        if ((offBits - 14 - infoSize) / 4 < tableEntries)
+            return IoResult::failure("the BMP colour table is truncated");
+    }
 
     Plane p(static_cast<int>(width), static_cast<int>(height));
     const bool bottomUp = rawHeight > 0;
     for (int y = 0; y < p.height(); ++y) {
         const size_t fileRow = bottomUp ? size_t(p.height() - 1 - y) : size_t(y);
-        std::memcpy(p.row(y), data + offBits + fileRow * stride, size_t(width) * 3);
+        const uint8_t* src = data + offBits + fileRow * stride;
+        uint8_t* dst = p.row(y);
+        if (bpp == 24) {
+            std::memcpy(dst, src, size_t(width) * 3);
+        } else if (bpp == 32) {
+            for (int64_t x = 0; x < width; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+        } else {
+            for (int64_t x = 0; x < width; ++x) {
+                const size_t i = src[x];
+                // An index past the table reads as black.
+                for (size_t k = 0; k < 3; ++k) dst[3 * x + int64_t(k)] = i < tableEntries ? table[4 * i + k] : 0;
+            }
+        }
     }
     out = std::move(p);
     return IoResult::success();

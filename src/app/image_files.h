@@ -3,9 +3,10 @@
 //
 // Pixel bytes pass through unchanged in both directions: the PNG red sample is byte 2 of a pixel,
 // green byte 1, blue byte 0, so a working value (byte 0 most significant) survives a round trip.
-// No gamma, colour, palette or bit-depth transform is applied, and no chunk that changes the
-// meaning of the samples (gAMA, sRGB, iCCP, cHRM) is written. Only 8-bit RGB PNG files and
-// uncompressed 24-bit BMP files are read; anything else is refused with a message.
+// No gamma or colour transform is applied, and no chunk that changes the meaning of the samples
+// (gAMA, sRGB, iCCP, cHRM) is written. Files of working values must be 8-bit RGB PNG; plain
+// pictures may also be grey, palette, alpha or 16-bit PNG and uncompressed 8-, 24- or 32-bit
+// BMP, and become 8-bit RGB. Anything else is refused with a message.
 //
 // Readers change their destination only on success. Writers build the whole file in memory and
 // put it in place by writing a temporary file beside it and renaming it, so a failed save leaves
@@ -56,20 +57,30 @@ IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn = {})
 // --- PNG
 // ------------------------------------------------------------------------------------------
 
-// Decodes an 8-bit RGB PNG (interlaced or not) from memory into out, resized to the image size.
-IoResult decodePng(const uint8_t* data, size_t size, Plane& out);
+// What a PNG's samples are to the reader. Working values (containers, NUBRA and zero images)
+// are 8-bit RGB and pass unchanged; anything else is refused. A picture may also be grey, a
+// palette, carry alpha or 16-bit samples: it becomes 8-bit RGB (grey copied into all three
+// bytes, palette entries looked up, alpha dropped, 16-bit samples cut to their high byte).
+enum class PngSamples { WorkingValues, Picture };
+
+// Decodes a PNG (interlaced or not) from memory into out, resized to the image size.
+IoResult decodePng(const uint8_t* data, size_t size, Plane& out,
+                   PngSamples samples = PngSamples::WorkingValues);
 // Encodes the plane as an 8-bit RGB PNG.
 IoResult encodePng(const Plane& p, std::vector<uint8_t>& out);
 
 // Reads a PNG file into abmp, resizing it to the image size and copying the samples unchanged.
 IoResult LoadBmpAsPng(Plane& abmp, const std::filesystem::path& fn);
+// Reads a PNG picture (the Load command's plain pictures) into abmp as 8-bit RGB.
+IoResult LoadPngPicture(Plane& abmp, const std::filesystem::path& fn);
 // Writes abmp as an 8-bit RGB PNG file.
 IoResult SaveBmpAsPNG(const Plane& abmp, const std::filesystem::path& fn);
 
 // --- BMP
 // ------------------------------------------------------------------------------------------
 
-// Decodes an uncompressed 24-bit BMP (bottom-up or top-down rows) from memory.
+// Decodes an uncompressed 8-bit (colour table), 24-bit or 32-bit (fourth byte dropped) BMP,
+// bottom-up or top-down rows, from memory into 8-bit RGB.
 IoResult decodeBmp(const uint8_t* data, size_t size, Plane& out);
 // Encodes the plane as a bottom-up 24-bit BMP with a 40-byte info header.
 std::vector<uint8_t> encodeBmp(const Plane& p);

@@ -49,7 +49,7 @@ struct Loaded {
 };
 
 std::string loadPicture(Loaded& t, const std::filesystem::path& fn, bool bmp) {
-    IoResult r = bmp ? LoadBmpFile(t.dbmp, fn) : LoadBmpAsPng(t.dbmp, fn);
+    IoResult r = bmp ? LoadBmpFile(t.dbmp, fn) : LoadPngPicture(t.dbmp, fn);
     if (r.ok) r = requireCameraSize(t.dbmp, fn);
     if (!r.ok) return r.message;
     GetHistTH(t.hist, t.dbmp);

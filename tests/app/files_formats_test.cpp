@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <csetjmp>
 #include <functional>
 
@@ -145,6 +146,91 @@ TEST(Files_RoundTrip, interlacedPngIsRead) {
     Plane back;
     ASSERT_TRUE(LoadBmpAsPng(back, dir / "i.png").ok);
     EXPECT_EQ(back, src);
+}
+
+// Plain pictures in the other PNG kinds arrive as 8-bit RGB with the stored levels: grey in all
+// three bytes, palette entries looked up, alpha dropped, 16-bit samples cut to the high byte.
+// Files of working values still take only 8-bit RGB (see the bad-input table).
+TEST(Files_Picture, pngKindsBecomeRgb) {
+    struct Case {
+        const char* name;
+        int colorType, depth;
+        std::function<std::array<int, 3>(int x, int y)> rgb; // expected R, G, B
+    };
+    auto grey = [](int v) { return std::array<int, 3>{v, v, v}; };
+    const Case cases[] = {
+        {"grey 8", PNG_COLOR_TYPE_GRAY, 8, [&](int x, int y) { return grey((x + y) & 255); }},
+        {"grey 16", PNG_COLOR_TYPE_GRAY, 16, [&](int x, int y) { return grey((2 * x + y) & 255); }},
+        {"grey 1", PNG_COLOR_TYPE_GRAY, 1,
+         [&](int x, int y) { return grey((((x / 8 + y) >> (7 - x % 8)) & 1) * 255); }},
+        {"grey alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, [&](int x, int y) { return grey((2 * x + y) & 255); }},
+        {"palette", PNG_COLOR_TYPE_PALETTE, 8, [&](int x, int y) { return grey((x + y) % 2 * 255); }},
+        {"rgb alpha", PNG_COLOR_TYPE_RGB_ALPHA, 8,
+         [](int x, int y) { return std::array<int, 3>{(4 * x + y) & 255, (4 * x + 1 + y) & 255, (4 * x + 2 + y) & 255}; }},
+        {"rgb 16", PNG_COLOR_TYPE_RGB, 16,
+         [](int x, int y) { return std::array<int, 3>{(6 * x + y) & 255, (6 * x + 2 + y) & 255, (6 * x + 4 + y) & 255}; }},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fn = dir / "pic.png";
+        testing::writeRawPng(fn, 21, 5, c.colorType, c.depth);
+        Plane p;
+        IoResult r = LoadPngPicture(p, fn);
+        ASSERT_TRUE(r.ok) << r.message;
+        ASSERT_EQ(p.width(), 21);
+        ASSERT_EQ(p.height(), 5);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const auto e = c.rgb(x, y);
+                ASSERT_EQ(p.at(x, y, 2), e[0]) << x << "," << y;
+                ASSERT_EQ(p.at(x, y, 1), e[1]) << x << "," << y;
+                ASSERT_EQ(p.at(x, y, 0), e[2]) << x << "," << y;
+            }
+        Plane exact = noisePlane(2, 2, 1);
+        EXPECT_FALSE(LoadBmpAsPng(exact, fn).ok); // not as working values
+    }
+}
+
+// 8-bit BMPs look their pixels up in the colour table; 32-bit BMPs drop the fourth byte.
+TEST(Files_Picture, bmpEightAndThirtyTwoBit) {
+    auto header = [](int w, int h, int bpp, uint32_t tableEntries, size_t pixelBytes) {
+        std::vector<uint8_t> b(54 + 4 * tableEntries, 0);
+        auto put = [&](size_t at, uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+        };
+        b[0] = 'B', b[1] = 'M';
+        put(2, uint32_t(b.size() + pixelBytes), 4);
+        put(10, uint32_t(b.size()), 4);
+        put(14, 40, 4);
+        put(18, uint32_t(w), 4);
+        put(22, uint32_t(h), 4);
+        put(26, 1, 2);
+        put(28, uint32_t(bpp), 2);
+        put(46, tableEntries, 4);
+        return b;
+    };
+    // 8-bit, 3 x 2, rows padded to 4 bytes, bottom row first; table: grey ramp of 3 entries.
+    auto b8 = header(3, 2, 8, 3, 8);
+    for (uint32_t i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) b8[54 + 4 * i + uint32_t(k)] = uint8_t(10 * i + uint32_t(k));
+    b8.insert(b8.end(), {2, 1, 0, 0, /* top row: */ 0, 2, 7, 0}); // index 7 lies past the table
+    Plane p;
+    ASSERT_TRUE(decodeBmp(b8.data(), b8.size(), p).ok);
+    const int want8[2][3] = {{0, 2, -1}, {2, 1, 0}}; // table index per pixel, -1 black
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(p.at(x, y, k), want8[y][x] < 0 ? 0 : 10 * want8[y][x] + k) << x << "," << y;
+
+    // 32-bit, 2 x 1.
+    auto b32 = header(2, 1, 32, 0, 8);
+    b32.insert(b32.end(), {1, 2, 3, 99, 4, 5, 6, 99});
+    ASSERT_TRUE(decodeBmp(b32.data(), b32.size(), p).ok);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(p.at(0, 0, k), 1 + k);
+        EXPECT_EQ(p.at(1, 0, k), 4 + k);
+    }
 }
 
 TEST(Files_RoundTrip, bmpTopDownRows) {
@@ -385,7 +471,7 @@ TEST(Files_BadInput, bmpReaderRefusesLyingHeaders) {
         {"negative width", with(18, uint32_t(-6))},
         {"zero height", with(22, 0)},
         {"truncated pixels", cut},
-        {"8-bit", with(28, 8, 2)},
+        {"8-bit without colour table", with(28, 8, 2)},
         {"compressed", with(30, 1)},
         {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
         {"info size past the end", with(14, 0x7FFFFFF0)},

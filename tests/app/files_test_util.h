@@ -57,6 +57,8 @@ inline Plane noisePlane(int w, int h, unsigned seed = 1) {
 
 // Writes a PNG of the given colour type and bit depth with libpng directly; samples are filled
 // with a simple ramp. A palette image gets a two-entry palette.
+// A PNG of the given kind whose row bytes count up from the row number (byte i of row y is
+// i + y); a palette file alternates black and white entries.
 inline void writeRawPng(const std::filesystem::path& fn, int w, int h, int colorType, int depth) {
     FILE* f = std::fopen(fn.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -77,7 +79,7 @@ inline void writeRawPng(const std::filesystem::path& fn, int w, int h, int color
     std::vector<uint8_t> row(size_t(w) * size_t(channels) * size_t(depth > 8 ? 2 : 1) + 8, 0);
     for (int y = 0; y < h; ++y) {
         for (size_t i = 0; i < row.size(); ++i)
-            row[i] = colorType == PNG_COLOR_TYPE_PALETTE ? 0 : uint8_t(i + y);
+            row[i] = colorType == PNG_COLOR_TYPE_PALETTE ? uint8_t((i + size_t(y)) % 2) : uint8_t(i + size_t(y));
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

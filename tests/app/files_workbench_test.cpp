@@ -184,6 +184,25 @@ TEST_F(Files_Workbench, pictureSavedAsContainerHasNoHeader) {
     EXPECT_EQ(wb2->units.PixelperInch, 43000);
 }
 
+// A grey picture loads like a colour one; as a container (working values) the same file is
+// refused and the workbench keeps its image.
+TEST_F(Files_Workbench, greyPictureLoadsButNotAsContainer) {
+    testing::writeRawPng(dir / "grey.png", ImWidth, ImHeight, PNG_COLOR_TYPE_GRAY, 8);
+    auto wb = std::make_unique<Workbench>();
+    LoadResult r = loadImageFile(*wb, dir / "grey.png", opt);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(contentMarker(wb->ibmp), CM_PICTURE);
+    EXPECT_EQ(wb->ibmp.value(100, 50), uint32_t(150));
+    EXPECT_EQ(wb->dbmp.grey(100, 50), 150);
+
+    std::filesystem::copy_file(dir / "grey.png", dir / "grey.TVN");
+    const Plane before = wb->ibmp;
+    LoadResult t = loadImageFile(*wb, dir / "grey.TVN", opt);
+    EXPECT_FALSE(t.ok);
+    EXPECT_NE(t.message.find("grey"), std::string::npos) << t.message;
+    EXPECT_EQ(wb->ibmp, before);
+}
+
 TEST_F(Files_Workbench, rawImageBecomesAContainerOnSave) {
     for (int page : {PG_FILM, PG_NONE}) {
         auto wb = std::make_unique<Workbench>();
@@ -285,7 +304,7 @@ TEST_F(Files_Workbench, failedLoadKeepsEverything) {
              writeBytes(f, j);
          },
          "JPEG"},
-        {"deep.PNG",
+        {"deep.NBR",
          [](auto& f) { testing::writeRawPng(f, ImWidth, ImHeight, PNG_COLOR_TYPE_RGB, 16); },
          "16-bit"},
         {"grey.TVN",
