@@ -33,7 +33,7 @@ std::unique_ptr<Workbench> load(const synth::Scene& sc) {
     auto wb = std::make_unique<Workbench>();
     ImageFileOptions opt;
     opt.homeDir = std::filesystem::temp_directory_path();
-    opt.serialNo = "0";
+    opt.serialNo = std::to_string(0); // a literal here trips a false GCC 12 -Wrestrict warning
     loadImageFile(*wb, fn, opt);
     std::error_code ec;
     std::filesystem::remove(fn, ec);
