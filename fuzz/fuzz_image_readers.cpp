@@ -12,7 +12,7 @@ using namespace taviron;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const uint8_t which = data[0] % 4;
+    const uint8_t which = data[0] % 5;
     ++data;
     --size;
     Plane p;
@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 3:
         decodeBmp(data, size, p);
+        break;
+    case 4:
+        decodePng(data, size, p, PngSamples::Picture);
         break;
     }
     return 0;
