@@ -35,6 +35,20 @@ struct Parsed {
         return latin1 ? QString::fromLatin1(b) : QString::fromUtf8(b);
     }
     QByteArray encode(const QString& s) const { return latin1 ? s.toLatin1() : s.toUtf8(); }
+
+    // A Latin-1 file cannot hold a text with characters beyond U+00FF ('?' would be written in
+    // their place); such a file is turned into UTF-8 as a whole, which keeps every other line's
+    // text, so that the new value is stored as given.
+    void makeRoomFor(const QString& s) {
+        if (!latin1) return;
+        for (QChar c : s)
+            if (c.unicode() > 0xFF) {
+                for (Line& l : lines)
+                    l.raw = QString::fromLatin1(l.raw).toUtf8();
+                latin1 = false;
+                return;
+            }
+    }
 };
 
 Line parseLine(const Parsed& p, QByteArray raw) {
@@ -232,6 +246,8 @@ bool Profile::write(const std::vector<Entry>& entries, QString* error) {
         if (error) *error = QStringLiteral("Cannot read %1").arg(path_);
         return false;
     }
+    for (const Entry& e : entries)
+        p.makeRoomFor(e.section + e.key + e.value);
     for (const Entry& e : entries)
         setEntry(p, e);
     QByteArray out;

@@ -194,6 +194,20 @@ TEST_F(Profile_File, latin1FileStaysLatin1) {
     EXPECT_EQ(p.readString(u"TAVIRON", u"Language", ""), QString::fromUtf8("Français"));
 }
 
+TEST_F(Profile_File, latin1FileTakesTextsBeyondLatin1AsUtf8) {
+    const QString f = dir.filePath("ansi.ini");
+    writeAll(f, "[TAVIRON]\r\nDATABASE=D:\\Dat\xe4n\\x.abs\r\n; M\xfcller\r\n");
+    Profile p(f);
+    const QString greek = QString::fromUtf8("Ελληνικά");
+    ASSERT_TRUE(p.writeString(u"TAVIRON", u"Language", greek));
+    EXPECT_EQ(p.readString(u"TAVIRON", u"Language", ""), greek);
+    EXPECT_EQ(p.readString(u"TAVIRON", u"DATABASE", "", 255),
+              QString::fromUtf8("D:\\Datän\\x.abs"));
+    EXPECT_EQ(readAll(f), QString::fromUtf8("[TAVIRON]\r\nDATABASE=D:\\Datän\\x.abs\r\n"
+                                            "; Müller\r\nLanguage=Ελληνικά\r\n")
+                              .toUtf8());
+}
+
 TEST_F(Profile_File, utf8WithBomRoundTrips) {
     const QString f = dir.filePath("bom.ini");
     writeAll(f, "\xEF\xBB\xBF[TAVIRON]\nLanguage=Fran\xC3\xA7"
