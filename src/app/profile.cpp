@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <cstdint>
 #include <optional>
@@ -24,11 +25,15 @@ struct Line {
 };
 
 // A file as lines. Files of the original program are ANSI; files written here are UTF-8. A file
-// that is not valid UTF-8 is read as Latin-1 and written back the same way.
+// that is not valid UTF-8 is read as Latin-1 and written back the same way. A file starting with a
+// UTF-16 byte-order mark (an INI file saved as "Unicode", which the profile functions of the
+// original platform read) is held as UTF-8 lines and written back as UTF-16.
 struct Parsed {
+    enum Wide { Narrow, Utf16LE, Utf16BE };
     std::vector<Line> lines;
     bool latin1 = false;
     bool bom = false;
+    Wide wide = Narrow;
     QByteArray eol = "\r\n";
 
     QString decode(const QByteArray& b) const {
@@ -81,6 +86,12 @@ Parsed parseBytes(QByteArray bytes) {
     if (bytes.startsWith(Utf8Bom)) {
         p.bom = true;
         bytes.remove(0, Utf8Bom.size());
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        p.wide = bytes.startsWith("\xFF\xFE") ? Parsed::Utf16LE : Parsed::Utf16BE;
+        QStringDecoder dec(p.wide == Parsed::Utf16LE ? QStringDecoder::Utf16LE
+                                                     : QStringDecoder::Utf16BE);
+        const QString text = dec(QByteArrayView(bytes).sliced(2));
+        bytes = text.toUtf8();
     }
     {
         QStringDecoder dec(QStringDecoder::Utf8);
@@ -255,6 +266,12 @@ bool Profile::write(const std::vector<Entry>& entries, QString* error) {
     for (const Line& l : p.lines) {
         out += l.raw;
         out += p.eol;
+    }
+    if (p.wide != Parsed::Narrow) {
+        const bool le = p.wide == Parsed::Utf16LE;
+        QStringEncoder enc(le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        const QByteArray wide = enc(QString::fromUtf8(out));
+        out = QByteArray(le ? "\xFF\xFE" : "\xFE\xFF") + wide;
     }
     return saveBytes(path_, out, error);
 }

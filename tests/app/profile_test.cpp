@@ -219,6 +219,30 @@ TEST_F(Profile_File, utf8WithBomRoundTrips) {
                           "ais\nDIGITS=3\n");
 }
 
+TEST_F(Profile_File, utf16FilesAreReadAndStayUtf16) {
+    const auto utf16 = [](const QString& text, bool le) {
+        QByteArray b(le ? "\xFF\xFE" : "\xFE\xFF");
+        for (QChar c : text) {
+            const char hi = static_cast<char>(c.unicode() >> 8);
+            const char lo = static_cast<char>(c.unicode() & 0xFF);
+            b.append(le ? lo : hi).append(le ? hi : lo);
+        }
+        return b;
+    };
+    const QString before = QString::fromUtf8("[TAVIRON]\r\nSERIAL=Ä1234\r\nDIGITS=3\r\n");
+    const QString after = QString::fromUtf8("[TAVIRON]\r\nSERIAL=Ä1234\r\nDIGITS=1\r\n");
+    for (const bool le : {true, false}) {
+        SCOPED_TRACE(le ? "UTF-16 LE" : "UTF-16 BE");
+        const QString f = dir.filePath("wide.ini");
+        writeAll(f, utf16(before, le));
+        Profile p(f);
+        EXPECT_EQ(p.readString(u"TAVIRON", u"SERIAL", "0000"), QString::fromUtf8("Ä1234"));
+        EXPECT_EQ(p.readInt(u"TAVIRON", u"DIGITS", 2), 3);
+        ASSERT_TRUE(p.writeInt(u"TAVIRON", u"DIGITS", 1));
+        EXPECT_EQ(readAll(f), utf16(after, le));
+    }
+}
+
 TEST_F(Profile_File, garbageIsReadAsDefaultsAndKeptOnWrite) {
     QByteArray garbage;
     uint32_t s = 12345;
