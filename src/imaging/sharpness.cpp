@@ -122,8 +122,9 @@ double SharpnessIndexSobel(const Plane& FromBit, const TRect& aRect, int f, int 
             }
         }
     }
-    // 3. Gradient energy.
-    v = int64_t(n) > MinCount ? double(S) / double(n) : 0.0;
+    // 3. Gradient energy. A rectangle turned inside out by the clipping (a plane narrower or
+    // lower than its corner) has a negative area: no gradient pixel still means 0, not 0 / 0.
+    v = n > 0 && int64_t(n) > MinCount ? double(S) / double(n) : 0.0;
     // 4., 5. Slope of the log edge histogram and the brightness of the bright mid-range.
     vs = 0;
     brf = 0;

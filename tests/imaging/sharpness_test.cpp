@@ -74,6 +74,26 @@ TEST(Imaging_Sharpness, UniformAndSaturatedPlanesMeasureZero) {
     EXPECT_EQ(ct255, 28u * 37u);
 }
 
+TEST(Imaging_Sharpness, PlaneNarrowerOrLowerThanTheRectangleCornerMeasuresZero) {
+    // The live rectangle starts at (50, 50): clipped to these planes its width or its height turns
+    // negative while the other stays positive, and nothing is scanned.
+    const TRect live{50, 50, 50 + 1180, 50 + 924};
+    const struct {
+        int w, h;
+    } cases[] = {{40, 1024}, {1280, 30}, {0, 17}, {17, 0}};
+    for (const auto& c : cases) {
+        const Plane p = stepPlane(c.w, c.h, c.w / 2);
+        double brf = 1, ri = 1, rs = 1;
+        uint32_t ct = 9, ct255 = 9;
+        EXPECT_EQ(GetCombinedSharpness(p, live, 0, ct255, ct, brf, ri, rs), 0.0) << c.w << "x" << c.h;
+        EXPECT_EQ(ri, 0.0) << c.w << "x" << c.h;
+        EXPECT_EQ(rs, 0.0);
+        EXPECT_EQ(brf, 0.0);
+        EXPECT_EQ(SharpnessIndexSobel(p, TRect{0, 0, c.w, c.h}, 0, 10, 250, ri, rs, brf, ct, ct255), 0.0);
+        EXPECT_EQ(ri, 0.0) << c.w << "x" << c.h;
+    }
+}
+
 TEST(Imaging_Sharpness, GradientEnergyOfAStepEdge) {
     // Two columns carry sx = 4 * 100 and sy = 0: the mean squared gradient is 160000.
     const Plane p = stepPlane(12, 20, 5);
