@@ -241,8 +241,9 @@ bool GetDotInCellPolygon(AnalysisContext& ctx, const Plane& FromBit, TDot& aDot,
             aDot.Outrect.Bottom = std::max(aDot.Outrect.Bottom, y);
         }
     }
-    // 5. Measures.
-    aDot.fsize = aDot.area;
+    // 5. Measures. The size is every light pixel of the cell, its edge ring included: counting
+    // only the unflagged ones put a 10 µm opening of a 564 L/cm pattern 9 points low.
+    aDot.fsize = aDot.area + aDot.edgelen;
     aDot.fedge = aDot.edgelen;
     return true;
 }

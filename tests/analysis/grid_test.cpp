@@ -221,7 +221,7 @@ TEST(Grid_CellPolygon, resegmentsTheLightPartOfTheCell) {
     EXPECT_EQ(d.swp, (TPoint{400, 500}));
     EXPECT_EQ(d.area + d.edgelen, 121); // the 11 x 11 light square inside the cell
     EXPECT_EQ(d.edgelen, 40);           // its outline
-    EXPECT_EQ(d.fsize, d.area);
+    EXPECT_EQ(d.fsize, 121); // every light pixel of the cell, outline included
     EXPECT_EQ(s.word(400, 500), 701);
     EXPECT_EQ(s.word(395, 495), 701 | LightEdgeBit);
     EXPECT_EQ(s.word(394, 495), DarkEdgeBit);

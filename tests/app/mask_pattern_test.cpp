@@ -39,11 +39,10 @@ TEST(Mask_PixelPattern, nominalRulingIsFoundWithItsGrid) {
     EXPECT_NEAR(wb.MyMess.Alpha, 45, 1.0);
     ASSERT_NE(ctx->ActAlternative, nullptr);
     EXPECT_GT(ctx->ActAlternative->Count, 500);
-    // The cells' size counts the unflagged light pixels only (the edge ring of each opening is
-    // left out), so the area share lies below the opening share of 31.8 %.
+    // The cells' size counts every light pixel of the opening, its edge ring included, so the
+    // area share is the opening share of 31.8 %.
     const double opening = 100.0 * 10 * 10 / (17.730 * 17.730);
-    EXPECT_LT(wb.MyMess.DotArea, opening);
-    EXPECT_GT(wb.MyMess.DotArea, opening - 12);
+    EXPECT_NEAR(wb.MyMess.DotArea, opening, 2.0);
     // The grid table holds the cells; the annotation is written for a 45° pattern.
     int filled = 0;
     for (int i = 0; i < GridCols; ++i)
