@@ -269,10 +269,13 @@ double SharpnessSobelImg(const Plane& FromBit, Plane& NewBit, const TRect& aRect
             NewBit.setGrey(x, y, uint8_t(k));
         }
     }
-    // 3. The cell map in the top left corner of the edge picture.
+    // 3. The cell map in the top left 160 x 128 pixels of the edge picture (the whole cells of a
+    // full plane); the edge picture beyond it stays.
     ct = 1;
-    for (int cy = 0; cy < std::min(cells.rows, NewBit.height()); ++cy)
-        for (int cx = 0; cx < std::min(cells.cols, NewBit.width()); ++cx) {
+    const int mapRows = std::min({cells.rows, NewBit.height(), 128});
+    const int mapCols = std::min({cells.cols, NewBit.width(), 160});
+    for (int cy = 0; cy < mapRows; ++cy)
+        for (int cx = 0; cx < mapCols; ++cx) {
             const size_t k = size_t(cy) * cells.cols + cx;
             const uint8_t mi = cells.cntmin[k], mx = cells.cntmax[k];
             const bool sharp = mi > 0 && mi < 255 && mx > mi;

@@ -78,18 +78,18 @@ TEST(Imaging_Sharpness, PlaneNarrowerOrLowerThanTheRectangleCornerMeasuresZero) 
     // The live rectangle starts at (50, 50): clipped to these planes its width or its height turns
     // negative while the other stays positive, and nothing is scanned.
     const TRect live{50, 50, 50 + 1180, 50 + 924};
-    const struct {
-        int w, h;
-    } cases[] = {{40, 1024}, {1280, 30}, {0, 17}, {17, 0}};
+    const struct { int w, h; } cases[] = {{40, 1024}, {1280, 30}, {0, 17}, {17, 0}};
     for (const auto& c : cases) {
         const Plane p = stepPlane(c.w, c.h, c.w / 2);
         double brf = 1, ri = 1, rs = 1;
         uint32_t ct = 9, ct255 = 9;
-        EXPECT_EQ(GetCombinedSharpness(p, live, 0, ct255, ct, brf, ri, rs), 0.0) << c.w << "x" << c.h;
+        EXPECT_EQ(GetCombinedSharpness(p, live, 0, ct255, ct, brf, ri, rs), 0.0)
+            << c.w << "x" << c.h;
         EXPECT_EQ(ri, 0.0) << c.w << "x" << c.h;
         EXPECT_EQ(rs, 0.0);
         EXPECT_EQ(brf, 0.0);
-        EXPECT_EQ(SharpnessIndexSobel(p, TRect{0, 0, c.w, c.h}, 0, 10, 250, ri, rs, brf, ct, ct255), 0.0);
+        EXPECT_EQ(SharpnessIndexSobel(p, TRect{0, 0, c.w, c.h}, 0, 10, 250, ri, rs, brf, ct, ct255),
+                  0.0);
         EXPECT_EQ(ri, 0.0) << c.w << "x" << c.h;
     }
 }
@@ -176,6 +176,24 @@ TEST(Imaging_Sharpness, SobelPictureHistogramAndCellMap) {
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 30; ++x) white += out.grey(x, y) == 255;
     EXPECT_EQ(white, ct - 1);
+}
+
+TEST(Imaging_Sharpness, SobelPictureCellMapEndsAt160By128) {
+    // A flat full plane: no sharp cell, so the map is black; the pixels beyond it keep the copied
+    // plane (outside the scanned rectangle) or the edge response 0 (inside).
+    const Plane flat = constantPlane(1280, 1024, 77);
+    Plane out;
+    std::array<int, 256> hist{};
+    int maxHist = 0, ct = 0;
+    double brf = 0;
+    SharpnessSobelImg(flat, out, TRect{50, 50, 1230, 974}, 0, hist, maxHist, ct, brf);
+    const struct {
+        int x, y, grey;
+    } cases[] = {{159, 5, 0},   {160, 5, 77}, {5, 127, 0},     {5, 128, 77},
+                 {159, 127, 0}, {160, 60, 0}, {1279, 1023, 77}};
+    for (const auto& c : cases)
+        EXPECT_EQ(out.grey(c.x, c.y), c.grey) << c.x << "," << c.y;
+    EXPECT_EQ(ct, 1);
 }
 
 TEST(Imaging_Sharpness, VarianzOfHandPlacedPixels) {
