@@ -20,6 +20,12 @@ namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
+// PTAbstand with the factor 1, inlined for the searches: the same operations give the same value.
+inline double centroidDistance(TPoint a, TPoint b) {
+    const double dx = double(a.X) - double(b.X), dy = double(a.Y) - double(b.Y);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 // The shift rules for a dot offered to the four slots: filled(k) tells whether slot k holds a
 // dot, less(k) whether the offered dot is strictly nearer than it (an equally near dot stays
 // behind the one found first), move(from, to) copies a slot, put(k) stores the offered dot. A new
@@ -141,10 +147,7 @@ struct BlockIndex {
     }
 
     void offerIndex(const TDotList& a, Slots& st, double& bound, size_t i) const {
-        // PTAbstand with the factor 1, inlined: the same operations give the same value.
-        const double dx = double(a.dots->swp.X) - double(pos[i].X);
-        const double dy = double(a.dots->swp.Y) - double(pos[i].Y);
-        const double d = std::sqrt(dx * dx + dy * dy);
+        const double d = centroidDistance(a.dots->swp, pos[i]);
         if (d >= bound) return; // changes nothing (never true while a slot is empty)
         const TDotList& r = *nodes[i];
         if (skipCandidate(a, r)) return;
@@ -342,9 +345,7 @@ private:
         for (int32_t steps = 0; i < end && steps < 256 && !settled(); ++i, ++steps) {
             const TDotList& r = *all_.nodes[size_t(i)];
             if (!r.dots || std::find(skipped_.begin(), skipped_.end(), i) != skipped_.end()) continue;
-            const double dx = double(pa_.X) - double(all_.pos[size_t(i)].X);
-            const double dy = double(pa_.Y) - double(all_.pos[size_t(i)].Y);
-            const double d = std::sqrt(dx * dx + dy * dy);
+            const double d = centroidDistance(pa_, all_.pos[size_t(i)]);
             shiftIn([&](size_t k) { return c[k].nb != nullptr; }, [&](size_t k) { return d < c[k].na; }, move,
                     [&](size_t k) { c[k] = {r.dots, d, 0}, ref[k] = Far; });
         }

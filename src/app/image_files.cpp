@@ -397,18 +397,15 @@ IoResult encodePng(const Plane& p, std::vector<uint8_t>& out) {
     return IoResult::success();
 }
 
-IoResult LoadBmpAsPng(Plane& abmp, const std::filesystem::path& fn) {
+IoResult LoadBmpAsPng(Plane& abmp, const std::filesystem::path& fn, PngSamples samples) {
     std::vector<uint8_t> bytes;
     if (IoResult r = readFileBytes(fn, bytes); !r.ok) return r;
-    IoResult r = decodePng(bytes.data(), bytes.size(), abmp);
+    IoResult r = decodePng(bytes.data(), bytes.size(), abmp, samples);
     return r.ok ? r : fileFailure(fn, r.message);
 }
 
 IoResult LoadPngPicture(Plane& abmp, const std::filesystem::path& fn) {
-    std::vector<uint8_t> bytes;
-    if (IoResult r = readFileBytes(fn, bytes); !r.ok) return r;
-    IoResult r = decodePng(bytes.data(), bytes.size(), abmp, PngSamples::Picture);
-    return r.ok ? r : fileFailure(fn, r.message);
+    return LoadBmpAsPng(abmp, fn, PngSamples::Picture);
 }
 
 IoResult SaveBmpAsPNG(const Plane& abmp, const std::filesystem::path& fn) {

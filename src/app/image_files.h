@@ -69,8 +69,9 @@ IoResult decodePng(const uint8_t* data, size_t size, Plane& out,
 // Encodes the plane as an 8-bit RGB PNG.
 IoResult encodePng(const Plane& p, std::vector<uint8_t>& out);
 
-// Reads a PNG file into abmp, resizing it to the image size and copying the samples unchanged.
-IoResult LoadBmpAsPng(Plane& abmp, const std::filesystem::path& fn);
+// Reads a PNG file into abmp, resizing it to the image size; working values pass unchanged.
+IoResult LoadBmpAsPng(Plane& abmp, const std::filesystem::path& fn,
+                      PngSamples samples = PngSamples::WorkingValues);
 // Reads a PNG picture (the Load command's plain pictures) into abmp as 8-bit RGB.
 IoResult LoadPngPicture(Plane& abmp, const std::filesystem::path& fn);
 // Writes abmp as an 8-bit RGB PNG file.
