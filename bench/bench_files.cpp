@@ -8,10 +8,10 @@
 #include <memory>
 #include <random>
 
-#include "app/image_files.h"
-#include "app/tvn.h"
 #include "app/workbench.h"
 #include "app/workbench_io.h"
+#include "files/image_files.h"
+#include "files/tvn.h"
 #include "imaging/grey_planes.h"
 
 using namespace taviron;

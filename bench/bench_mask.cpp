@@ -12,10 +12,10 @@
 #include <tuple>
 
 #include "analysis/analysis_context.h"
-#include "app/mask_measure.h"
 #include "app/view_pipeline.h"
 #include "app/workbench.h"
 #include "app/workbench_io.h"
+#include "measure/mask_measure.h"
 #include "synth_files.h"
 
 using namespace taviron;

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "analysis/analysis_context.h"
-#include "app/plate_measure.h"
 #include "app/workbench.h"
+#include "measure/plate_measure.h"
 #include "synth_files.h"
 
 using namespace taviron;

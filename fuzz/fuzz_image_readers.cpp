@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/image_files.h"
-#include "app/nbr_zero.h"
-#include "app/tvn.h"
+#include "files/image_files.h"
+#include "files/nbr_zero.h"
+#include "files/tvn.h"
 
 using namespace taviron;
 

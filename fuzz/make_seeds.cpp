@@ -6,8 +6,8 @@
 #include <fstream>
 #include <random>
 
-#include "app/image_files.h"
-#include "app/tvn.h"
+#include "files/image_files.h"
+#include "files/tvn.h"
 
 using namespace taviron;
 

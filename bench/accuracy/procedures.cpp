@@ -5,10 +5,10 @@
 #include <string>
 
 #include "analysis/analysis_context.h"
-#include "app/line_pattern.h"
-#include "app/mask_measure.h"
-#include "app/plate_measure.h"
 #include "app/progress.h"
+#include "measure/line_pattern.h"
+#include "measure/mask_measure.h"
+#include "measure/plate_measure.h"
 
 namespace taviron::accuracy {
 

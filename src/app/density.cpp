@@ -1,6 +1,6 @@
 #include "app/density.h"
 
-#include "app/tvn.h"
+#include "files/tvn.h"
 #include "imaging/grey_planes.h"
 #include "imaging/sharpness.h"
 #include "imaging/threshold.h"

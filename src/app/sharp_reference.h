@@ -12,9 +12,9 @@
 
 #include <optional>
 
-#include "app/config.h"
-#include "app/profile.h"
 #include "app/workbench.h"
+#include "config/config.h"
+#include "config/profile.h"
 #include "imaging/rect.h"
 
 namespace taviron {

@@ -9,16 +9,18 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/image_files.h"
 #include "app/sharp_reference.h"
 #include "app/value_text.h"
+#include "files/image_files.h"
 #include "imaging/sharpness.h"
 
 namespace taviron {
 
 namespace {
 
-QString fixed85(double v) { return QString::fromStdString(MFTStr(ffFixed, 8, 5, v)); }
+QString fixed85(double v) {
+    return QString::fromStdString(MFTStr(ffFixed, 8, 5, v));
+}
 
 } // namespace
 
@@ -26,8 +28,9 @@ SobelPictureResult SobelPicture(const Plane& dbmp) {
     SobelPictureResult r;
     r.sn = SharpnessSobelImg(dbmp, r.picture, SharpRect, 0, r.hist, r.MaxHist, r.ct, r.brf);
     r.si = SharpnessIndex(dbmp, SharpRect, 0, 50);
-    r.texts = {fixed85(r.sn) + QStringLiteral(" Sobel"), QString::number(r.ct) + QStringLiteral(" Count"),
-               fixed85(r.brf) + QStringLiteral(" Brightn"), fixed85(r.si) + QStringLiteral(" Sharp")};
+    r.texts = {
+        fixed85(r.sn) + QStringLiteral(" Sobel"), QString::number(r.ct) + QStringLiteral(" Count"),
+        fixed85(r.brf) + QStringLiteral(" Brightn"), fixed85(r.si) + QStringLiteral(" Sharp")};
     return r;
 }
 
@@ -47,7 +50,8 @@ QImage SobelHistogramPicture(const SobelPictureResult& r, QImage canvas) {
     }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QFontMetrics fm(p.font());
-        for (int i = 0; i < 4; ++i) p.drawText(QPoint(260, 10 + 20 * i + fm.ascent()), r.texts[i]);
+        for (int i = 0; i < 4; ++i)
+            p.drawText(QPoint(260, 10 + 20 * i + fm.ascent()), r.texts[i]);
     }
     return canvas;
 }
@@ -56,9 +60,8 @@ SharpExportResult CalcSharpDir(Workbench& wb, const std::filesystem::path& chose
                                const ImageFileOptions& opt,
                                const std::function<void(const QString&)>& status) {
     SharpExportResult res;
-    const std::filesystem::path folder = chosenFile.parent_path().empty()
-                                             ? std::filesystem::path(".")
-                                             : chosenFile.parent_path();
+    const std::filesystem::path folder =
+        chosenFile.parent_path().empty() ? std::filesystem::path(".") : chosenFile.parent_path();
     const std::filesystem::path out = folder / "TestSharp.txt";
     res.file = QString::fromStdString(out.string());
 

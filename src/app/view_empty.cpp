@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "app/language.h"
-#include "app/language_ids.h"
 #include "app/workbench.h"
+#include "config/language.h"
+#include "config/language_ids.h"
 
 namespace taviron {
 
@@ -12,23 +12,22 @@ namespace {
 constexpr std::array<const char*, 4> DotAreaResults{"MaskDotAreaRes", "PlateDotAreaRes",
                                                     "FilmDotAreaRes", "SDotAreaRes"};
 constexpr std::array<const char*, 10> DashResults{
-    "LCMResult",      "LineWidthRes",       "PlateLCMResult",   "FLineWidthRes",
-    "PlateDotDiameterRes", "EFRes",         "FilmLCMResult",    "FilmLineWidthRes",
-    "FilmDotDiameterRes",  "SLCMResult"};
+    "LCMResult", "LineWidthRes",  "PlateLCMResult",   "FLineWidthRes",      "PlateDotDiameterRes",
+    "EFRes",     "FilmLCMResult", "FilmLineWidthRes", "FilmDotDiameterRes", "SLCMResult"};
 constexpr std::array<const char*, 4> AngleResults{"AlphaRes", "PlateAlphaRes", "FilmAlphaREs",
                                                   "SAlphaRes"};
 constexpr std::array<const char*, 23> TableCells{
-    "CountValue",        "CountValueG",       "CountValueK",        "DotDiameterValue",
-    "DotDiameterValueG", "DotDiameterValueK", "DotSizeValue",       "DotSizeValueG",
-    "DotSizeValueK",     "StdDevRes",         "DotSizeStdDev",      "SCountValue",
-    "SCountValueG",      "SCountValueK",      "SDotDiameterValue",  "SDotDiameterValueG",
-    "SDotDiameterValueK", "SDotSizeValue",    "SDotSizeValueG",     "SDotSizeValueK",
-    "SStdDevRes",        "SDotSizeStdDev",    "StdDevPlate"};
+    "CountValue",         "CountValueG",       "CountValueK",       "DotDiameterValue",
+    "DotDiameterValueG",  "DotDiameterValueK", "DotSizeValue",      "DotSizeValueG",
+    "DotSizeValueK",      "StdDevRes",         "DotSizeStdDev",     "SCountValue",
+    "SCountValueG",       "SCountValueK",      "SDotDiameterValue", "SDotDiameterValueG",
+    "SDotDiameterValueK", "SDotSizeValue",     "SDotSizeValueG",    "SDotSizeValueK",
+    "SStdDevRes",         "SDotSizeStdDev",    "StdDevPlate"};
 constexpr std::array<const char*, 2> EdgeFactorResults{"LAMSEdgeFaktorRes", "FilmEdgeFaktorRes"};
 
 constexpr std::array<const char*, 12> HiddenPanels{
-    "LAMSFreqPanel",    "LamsLineWidthPanel", "LAMSDotDetailspanel", "LAMSDotAreaPanel",
-    "LAMSSRPanel",      "PLinePanel",         "PDotAreaPanel",       "FilmLineWidthPanel",
+    "LAMSFreqPanel",    "LamsLineWidthPanel", "LAMSDotDetailspanel",  "LAMSDotAreaPanel",
+    "LAMSSRPanel",      "PLinePanel",         "PDotAreaPanel",        "FilmLineWidthPanel",
     "FilmDotAreaPanel", "StructLCMPanel",     "PlateLineStructPanel", "PlateStructPanel"};
 } // namespace
 
@@ -38,15 +37,22 @@ void ShowEmpty(Workbench& wb, const Language* lang) {
         wb.labels.set("DotAreaCapMask",
                       lang->text(QString::fromLatin1(lang::MEASRESULT), lang::measresult::DotArea)
                           .toStdString());
-    for (const char* n : DotAreaResults) wb.labels.set(n, "---%");
-    for (const char* n : DashResults) wb.labels.set(n, "---");
-    for (const char* n : AngleResults) wb.labels.set(n, "---°");
-    for (const char* n : TableCells) wb.labels.set(n, "...");
+    for (const char* n : DotAreaResults)
+        wb.labels.set(n, "---%");
+    for (const char* n : DashResults)
+        wb.labels.set(n, "---");
+    for (const char* n : AngleResults)
+        wb.labels.set(n, "---°");
+    for (const char* n : TableCells)
+        wb.labels.set(n, "...");
     wb.labels.set("FreqLabel", "/mm");
     wb.labels.set("PeriodeLabel", "µm");
-    for (const char* n : EdgeFactorResults) wb.labels.set(n, "-.--");
+    for (const char* n : EdgeFactorResults)
+        wb.labels.set(n, "-.--");
 }
 
-std::span<const char* const> emptyHiddenPanels() { return HiddenPanels; }
+std::span<const char* const> emptyHiddenPanels() {
+    return HiddenPanels;
+}
 
 } // namespace taviron

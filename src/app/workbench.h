@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "imaging/hist.h"
 #include "imaging/int_planes.h"
 #include "imaging/plane.h"
@@ -53,10 +53,10 @@ struct Workbench {
     int page = PG_LAMS; // active measuring page
 
     // --- measurement record, units and result labels
-    Units units;             // image scale, unit mode and decimal places
-    TMessung MyMess;         // the current measurement record
+    Units units;              // image scale, unit mode and decimal places
+    TMessung MyMess;          // the current measurement record
     MType MESSTYPE = MT_NONE; // type of the measurement currently shown
-    ResultLabels labels;     // captions of the pages' result and unit labels
+    ResultLabels labels;      // captions of the pages' result and unit labels
 
     // --- program-wide values set from the configuration (edge weights, capture table, ...)
     ProgramValues values;

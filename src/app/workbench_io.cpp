@@ -4,9 +4,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/image_files.h"
-#include "app/nbr_zero.h"
-#include "app/tvn.h"
+#include "app/zero_images.h"
+#include "files/image_files.h"
+#include "files/nbr_zero.h"
+#include "files/tvn.h"
 #include "imaging/geometry.h"
 #include "imaging/grey_planes.h"
 #include "imaging/sharpness.h"

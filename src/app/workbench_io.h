@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/workbench.h"
+#include "app/zero_images.h"
 
 namespace taviron {
 

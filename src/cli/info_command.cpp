@@ -3,11 +3,12 @@
 #include <memory>
 #include <sstream>
 
-#include "app/image_files.h"
-#include "app/nbr_zero.h"
-#include "app/tvn.h"
 #include "app/workbench.h"
 #include "app/workbench_io.h"
+#include "app/zero_images.h"
+#include "files/image_files.h"
+#include "files/nbr_zero.h"
+#include "files/tvn.h"
 
 namespace taviron::cli {
 

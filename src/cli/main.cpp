@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program_folder.h"
 #include "cli/info_command.h"
 #include "cli/measure.h"
+#include "config/program_folder.h"
 
 namespace {
 

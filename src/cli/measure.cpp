@@ -11,18 +11,20 @@
 #include <thread>
 
 #include "analysis/analysis_context.h"
-#include "app/config.h"
-#include "app/image_files.h"
-#include "app/language.h"
-#include "app/nbr_zero.h"
+#include "app/config_apply.h"
 #include "app/result_labels.h"
 #include "app/value_text.h"
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
 #include "app/workbench_io.h"
+#include "app/zero_images.h"
 #include "cli/info_command.h"
 #include "cli/measure_runs.h"
 #include "cli/measure_runs_plate.h"
+#include "config/config.h"
+#include "config/language.h"
+#include "files/image_files.h"
+#include "files/nbr_zero.h"
 
 namespace taviron::cli {
 

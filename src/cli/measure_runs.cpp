@@ -1,9 +1,9 @@
 #include "cli/measure_runs.h"
 
-#include "app/line_measure.h"
-#include "app/line_pattern.h"
-#include "app/mask_measure.h"
 #include "cli/measure_runs_plate.h"
+#include "measure/line_measure.h"
+#include "measure/line_pattern.h"
+#include "measure/mask_measure.h"
 
 namespace taviron::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/measure_runs_plate.h"
 
-#include "app/plate_measure.h"
+#include "measure/plate_measure.h"
 
 namespace taviron::cli {
 

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "app/program_folder.h"
 #include "app/view_startup.h"
+#include "config/program_folder.h"
 #include "ui/about_window.h"
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"

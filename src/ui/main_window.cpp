@@ -23,11 +23,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/language_ids.h"
-#include "app/nbr_zero.h"
+#include "app/config_apply.h"
 #include "app/view_empty.h"
 #include "app/view_model.h"
 #include "app/view_startup.h"
+#include "app/zero_images.h"
+#include "config/language_ids.h"
+#include "files/nbr_zero.h"
 #include "ui/about_window.h"
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
@@ -87,7 +89,8 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     // Creation: program folder, planes, zero image, main configuration file, calibration.
     FirstActivate = true;
     HomeDir = homeDir;
-    while (HomeDir.size() > 1 && (HomeDir.endsWith(QLatin1Char('/')) || HomeDir.endsWith(QLatin1Char('\\'))))
+    while (HomeDir.size() > 1 &&
+           (HomeDir.endsWith(QLatin1Char('/')) || HomeDir.endsWith(QLatin1Char('\\'))))
         HomeDir.chop(1);
     wb.page = PG_LAMS;
     actx = std::make_unique<AnalysisContext>();
@@ -159,7 +162,8 @@ void TFrmMain::buildToolbar(QWidget* parent) {
     row->setSpacing(2);
     Refreshbtn = toolButton(Menupanel, "Refreshbtn", tr("Preview"), QStyle::SP_MediaPlay);
     Capturebtn = toolButton(Menupanel, "Capturebtn", tr("Capture"), QStyle::SP_DialogApplyButton);
-    ZeroTRBtn = toolButton(Menupanel, "ZeroTRBtn", QStringLiteral("ZERO!"), QStyle::SP_DialogResetButton);
+    ZeroTRBtn =
+        toolButton(Menupanel, "ZeroTRBtn", QStringLiteral("ZERO!"), QStyle::SP_DialogResetButton);
     Zoombtn = toolButton(Menupanel, "Zoombtn", tr("Zoom"), QStyle::SP_ArrowUp);
     UnZoombtn = toolButton(Menupanel, "UnZoombtn", QStringLiteral("1:1"), QStyle::SP_ArrowDown);
     Densitybtn = toolButton(Menupanel, "Densitybtn", tr("Density"), QStyle::SP_DriveDVDIcon, true);
@@ -477,8 +481,8 @@ void TFrmMain::Connect1Click() {
         if (deviceChooser) {
             chosen = deviceChooser(entries);
         } else if (FrmConnect) {
-            FrmConnect->setWindowTitle(lang.text(QString::fromLatin1(lang::MAINMENU),
-                                                 lang::mainmenu::DeviceSelection));
+            FrmConnect->setWindowTitle(
+                lang.text(QString::fromLatin1(lang::MAINMENU), lang::mainmenu::DeviceSelection));
             chosen = FrmConnect->choose(entries);
         }
         if (chosen && !chosen->isEmpty()) {

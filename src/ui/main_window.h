@@ -13,13 +13,13 @@
 #include <optional>
 
 #include "analysis/analysis_context.h"
-#include "app/config.h"
-#include "app/language.h"
-#include "app/mask_display.h"
-#include "app/profile.h"
 #include "app/progress.h"
 #include "app/view_pipeline.h"
 #include "app/workbench.h"
+#include "config/config.h"
+#include "config/language.h"
+#include "config/profile.h"
+#include "measure/mask_display.h"
 #include "ui/about_window.h"
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
@@ -84,8 +84,8 @@ public:
     // --- model and state (public for the tests and the sibling windows)
     Workbench wb;
     Language lang;
-    Profile cf; // the active configuration file (cf_inifile)
-    Config cfg; // its keys as last read
+    Profile cf;                            // the active configuration file (cf_inifile)
+    Config cfg;                            // its keys as last read
     std::unique_ptr<AnalysisContext> actx; // label plane, dots and classes of the current image
     QString HomeDir;
     QString Sprache = QStringLiteral("English");

@@ -13,10 +13,11 @@
 #include <QToolButton>
 
 #include "app/density.h"
-#include "app/language_ids.h"
 #include "app/value_text.h"
 #include "app/view_model.h"
 #include "app/workbench_io.h"
+#include "app/zero_images.h"
+#include "config/language_ids.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/page_camera.h"
@@ -49,11 +50,13 @@ ImageFileOptions fileOptions(const TFrmMain& w) {
 // --- loading ---------------------------------------------------------------------------------
 
 void TFrmMain::LoadbtnClick() {
-    const QString title = lang.hasSection(QString::fromLatin1(lang::MAINPANEL))
-                              ? lang.text(QString::fromLatin1(lang::MAINPANEL), lang::mainpanel::Load)
-                              : Loadbtn->toolTip();
+    const QString title =
+        lang.hasSection(QString::fromLatin1(lang::MAINPANEL))
+            ? lang.text(QString::fromLatin1(lang::MAINPANEL), lang::mainpanel::Load)
+            : Loadbtn->toolTip();
     const QString dir = QDir::current().filePath(QStringLiteral("Images"));
-    const QString fn = QFileDialog::getOpenFileName(this, title, dir, QString::fromLatin1(LoadFilters));
+    const QString fn =
+        QFileDialog::getOpenFileName(this, title, dir, QString::fromLatin1(LoadFilters));
     LoadImageFile(fn);
 }
 
@@ -275,16 +278,16 @@ struct CompositeHint {
     int offset;
 };
 constexpr CompositeHint CompositeHints[] = {
-    {"AnalyzeMaskbtn", lang::MEASRESULT, 1},     {"AnalyzePlateBtn", lang::MEASRESULT, 1},
-    {"AnalyzeFilmbtn", lang::MEASRESULT, 1},     {"AnalyzeMaskStruct", lang::MEASRESULT, 23},
-    {"ManMaskbtn", lang::MAINMENU, 22},          {"ManPlatebtn", lang::MAINMENU, 22},
-    {"ManFilmbtn", lang::MAINMENU, 22},          {"AutoLine", lang::MEASRESULT, 19},
-    {"StructAutoLine", lang::MEASRESULT, 19},    {"LineBtn", lang::MEASRESULT, 7},
-    {"FLinebtn", lang::MEASRESULT, 7},           {"FilmLinebtn", lang::MEASRESULT, 7},
-    {"LocalDensbtn", lang::MEASRESULT, 18},      {"DotAnalyze2TH", lang::MEASRESULT, 24},
-    {"StructureStreifen", lang::MAINMENU, 18},   {"AnalyzeStructurebtn", lang::MEASRESULT, 34},
-    {"KodakDotbtn", lang::MEASRESULT, 34},       {"AnalyseKFilmbtn", lang::MEASRESULT, 35},
-    {"KFilmClusterbtn", lang::MEASRESULT, 32},   {"DotNXPixel", lang::MEASRESULT, 33},
+    {"AnalyzeMaskbtn", lang::MEASRESULT, 1},   {"AnalyzePlateBtn", lang::MEASRESULT, 1},
+    {"AnalyzeFilmbtn", lang::MEASRESULT, 1},   {"AnalyzeMaskStruct", lang::MEASRESULT, 23},
+    {"ManMaskbtn", lang::MAINMENU, 22},        {"ManPlatebtn", lang::MAINMENU, 22},
+    {"ManFilmbtn", lang::MAINMENU, 22},        {"AutoLine", lang::MEASRESULT, 19},
+    {"StructAutoLine", lang::MEASRESULT, 19},  {"LineBtn", lang::MEASRESULT, 7},
+    {"FLinebtn", lang::MEASRESULT, 7},         {"FilmLinebtn", lang::MEASRESULT, 7},
+    {"LocalDensbtn", lang::MEASRESULT, 18},    {"DotAnalyze2TH", lang::MEASRESULT, 24},
+    {"StructureStreifen", lang::MAINMENU, 18}, {"AnalyzeStructurebtn", lang::MEASRESULT, 34},
+    {"KodakDotbtn", lang::MEASRESULT, 34},     {"AnalyseKFilmbtn", lang::MEASRESULT, 35},
+    {"KFilmClusterbtn", lang::MEASRESULT, 32}, {"DotNXPixel", lang::MEASRESULT, 33},
 };
 
 void setProp(QObject* o, Prop p, const QString& t) {
@@ -334,15 +337,17 @@ void TFrmMain::SetLanguage() {
         }
         if (QObject* o = findChild<QObject*>(name)) setProp(o, e.prop, t);
     }
-    const QString mm = QString::fromLatin1(lang::MAINMENU), mr = QString::fromLatin1(lang::MEASRESULT);
+    const QString mm = QString::fromLatin1(lang::MAINMENU),
+                  mr = QString::fromLatin1(lang::MEASRESULT);
     if (lang.hasSection(mm) && lang.hasSection(QString::fromLatin1(lang::MAINPANEL))) {
         const QString analyze = lang.text(mm, lang::mainmenu::Analyze);
         for (const CompositeHint& h : CompositeHints)
             if (auto* w = findChild<QWidget*>(QString::fromLatin1(h.name)))
                 w->setToolTip(analyze + QLatin1Char(' ') +
                               lang.text(QString::fromLatin1(h.section), h.offset));
-        UnZoombtn->setToolTip(lang.text(QString::fromLatin1(lang::MAINPANEL), lang::mainpanel::Zoom) +
-                              QStringLiteral(" 1:1"));
+        UnZoombtn->setToolTip(
+            lang.text(QString::fromLatin1(lang::MAINPANEL), lang::mainpanel::Zoom) +
+            QStringLiteral(" 1:1"));
     }
     if (lang.hasSection(mr)) {
         const QString tol = lang.text(mr, lang::measresult::Tolerance);

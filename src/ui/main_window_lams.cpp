@@ -7,15 +7,15 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "app/line_measure.h"
-#include "app/line_pattern.h"
-#include "app/mask_edit.h"
-#include "app/mask_measure.h"
 #include "app/value_text.h"
 #include "app/view_empty.h"
 #include "app/view_pipeline.h"
 #include "imaging/fft.h"
 #include "imaging/geometry.h"
+#include "measure/line_measure.h"
+#include "measure/line_pattern.h"
+#include "measure/mask_edit.h"
+#include "measure/mask_measure.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/page_film.h"

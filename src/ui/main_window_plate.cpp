@@ -2,16 +2,16 @@
 // procedures and shows their outcome.
 
 #include <QInputDialog>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 
-#include "app/plate_measure.h"
 #include "app/value_text.h"
 #include "app/view_model.h"
+#include "measure/plate_measure.h"
 #include "ui/main_window.h"
 #include "ui/page_camera.h"
 #include "ui/page_lams.h"
@@ -54,7 +54,8 @@ template <typename F> void TFrmMain::runPlate(F&& procedure) {
     GScreen = modes.GScreen;
     if (!o.ran) return;
     if (o.releaseManualButtons)
-        for (QPushButton* b : {plate->ManPlatebtn, lams->ManMaskbtn, lams->LineBtn, plate->FLinebtn})
+        for (QPushButton* b :
+             {plate->ManPlatebtn, lams->ManMaskbtn, lams->LineBtn, plate->FLinebtn})
             b->setChecked(false);
     plate->ManPlatebtn->setChecked(o.manPlateDown || ManOn);
     if (o.drawHist) DrawHist();
@@ -108,9 +109,9 @@ void TFrmMain::FixScreenbtnClick() {
         const RulingQuery query = [this](const std::string& caption, const std::string& prompt,
                                          const std::string& def) -> std::optional<std::string> {
             bool ok = false;
-            const QString t = QInputDialog::getText(this, QString::fromStdString(caption),
-                                                    QString::fromStdString(prompt),
-                                                    QLineEdit::Normal, QString::fromStdString(def), &ok);
+            const QString t = QInputDialog::getText(
+                this, QString::fromStdString(caption), QString::fromStdString(prompt),
+                QLineEdit::Normal, QString::fromStdString(def), &ok);
             if (!ok) return std::nullopt;
             return t.toStdString();
         };
@@ -138,7 +139,8 @@ void TFrmMain::editPlateDotAt(QPoint image, bool ctrl, bool shift) {
 }
 
 void TFrmMain::connectPlatePage() {
-    connect(plate->AnalyzePlateBtn, &QPushButton::clicked, this, [this] { AnalyzePlateBtnClick(); });
+    connect(plate->AnalyzePlateBtn, &QPushButton::clicked, this,
+            [this] { AnalyzePlateBtnClick(); });
     connect(plate->DotAnalyze2TH, &QPushButton::clicked, this, [this] { DotAnalyze2THClick(); });
     connect(plate->DotNXPixel, &QPushButton::clicked, this, [this] { DotNXPixelClick(); });
     connect(plate->ManPlatebtn, &QPushButton::clicked, this, [this] { ManPlatebtnClick(); });

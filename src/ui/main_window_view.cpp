@@ -6,19 +6,19 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "app/language_ids.h"
 #include "app/value_text.h"
 #include "app/view_empty.h"
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
 #include "app/view_spectrum.h"
+#include "config/language_ids.h"
 #include "imaging/sharpness.h"
 #include "imaging/threshold.h"
 #include "ui/about_window.h"
@@ -70,13 +70,15 @@ void TFrmMain::connectHandlers() {
     connect(ChgGammabarUp, &QToolButton::clicked, this, [this] { ChgGammabarClick(1); });
     connect(ChgGammabarDown, &QToolButton::clicked, this, [this] { ChgGammabarClick(-1); });
     connect(BRRulerLabel, &ClickLabel::doubleClicked, this, [this] { BRRulerLabelDblClick(); });
-    connect(GammaRulerLabel, &ClickLabel::doubleClicked, this, [this] { GammaRulerLabelDblClick(); });
+    connect(GammaRulerLabel, &ClickLabel::doubleClicked, this,
+            [this] { GammaRulerLabelDblClick(); });
     connect(SharpSpinEdit, &QSpinBox::valueChanged, this, [this] { SharpSpinEditChange(); });
     connect(structure->Gammabtn, &QPushButton::clicked, this, [this] { GammabtnClick(); });
 
     connect(AnalyseImage, &ImageView::mousePressed, this, &TFrmMain::AnalyseImageMouseDown);
-    connect(AnalyseImage, &ImageView::mouseMoved, this,
-            [this](QPoint p, Qt::MouseButtons, Qt::KeyboardModifiers) { AnalyseImageMouseMove(p); });
+    connect(
+        AnalyseImage, &ImageView::mouseMoved, this,
+        [this](QPoint p, Qt::MouseButtons, Qt::KeyboardModifiers) { AnalyseImageMouseMove(p); });
     connect(AnalyseImage, &ImageView::mouseReleased, this, &TFrmMain::AnalyseImageMouseUp);
     connect(AnalyseImage, &ImageView::mouseLeft, this, [this] { AnalyseImageMouseLeave(); });
     connect(camera->HistImg, &ClickLabel::clicked, this,
@@ -84,7 +86,8 @@ void TFrmMain::connectHandlers() {
     connect(camera->GrayImg, &QPushButton::clicked, this, [this] { GrayImgClick(); });
     connect(camera->FullImg, &QPushButton::clicked, this, [this] { FullImgClick(); });
 
-    connect(Analyzepages, &QTabWidget::currentChanged, this, [this](int t) { AnalyzepagesChange(t); });
+    connect(Analyzepages, &QTabWidget::currentChanged, this,
+            [this](int t) { AnalyzepagesChange(t); });
     connect(lams->MaskPageControl, &QTabWidget::currentChanged, this,
             [this](int i) { SubPageChange("MASKPAGE", i); });
     connect(plate->PlatePageControl, &QTabWidget::currentChanged, this,
@@ -93,10 +96,13 @@ void TFrmMain::connectHandlers() {
             [this](int i) { SubPageChange("STRUCTPAGE", i); });
     connect(film->FilmParameterPages, &QTabWidget::currentChanged, this,
             [this](int i) { SubPageChange("FILMPAGE", i); });
-    connect(structure->FFTAmplitude, &QSlider::valueChanged, this, [this] { FFTAmplitudeChange(); });
+    connect(structure->FFTAmplitude, &QSlider::valueChanged, this,
+            [this] { FFTAmplitudeChange(); });
 
-    connect(lams->SharpResImgMask, &ClickLabel::clicked, this, [this] { SharpResImgClick(PG_LAMS); });
-    connect(plate->SharpResImgP, &ClickLabel::clicked, this, [this] { SharpResImgClick(PG_PLATE); });
+    connect(lams->SharpResImgMask, &ClickLabel::clicked, this,
+            [this] { SharpResImgClick(PG_LAMS); });
+    connect(plate->SharpResImgP, &ClickLabel::clicked, this,
+            [this] { SharpResImgClick(PG_PLATE); });
     connect(Image2, &ClickLabel::clicked, this, [this] { SharpResImgClick(PG_PLATE); });
     connect(structure->SharpResImgStr, &ClickLabel::clicked, this,
             [this] { SharpResImgClick(PG_STRUCTURE); });
@@ -116,7 +122,9 @@ void TFrmMain::connectHandlers() {
     connectLamsPage();
 }
 
-int TFrmMain::activePage() const { return pageOfTab(Analyzepages->currentIndex()); }
+int TFrmMain::activePage() const {
+    return pageOfTab(Analyzepages->currentIndex());
+}
 
 bool TFrmMain::leftButtonDown() const {
     return QApplication::mouseButtons() & Qt::LeftButton;
@@ -211,7 +219,8 @@ void TFrmMain::ChgBRBarClick(int delta) {
 void TFrmMain::ChgGammabarClick(int delta) {
     {
         const QSignalBlocker b(DisplayGammaBar);
-        DisplayGammaBar->setValue(stepBar(DisplayGammaBar->value(), delta, GammaBarMin, GammaBarMax));
+        DisplayGammaBar->setValue(
+            stepBar(DisplayGammaBar->value(), delta, GammaBarMin, GammaBarMax));
     }
     OldGama = DisplayGammaBar->value();
     UpdateImage();
@@ -262,7 +271,8 @@ void TFrmMain::ZoombtnClick() {
     QScrollBar* h = ImageScroll->horizontalScrollBar();
     QScrollBar* v = ImageScroll->verticalScrollBar();
     const double cx = (h->value() + ImageScroll->viewport()->width() / 2.0) / AnalyseImage->width();
-    const double cy = (v->value() + ImageScroll->viewport()->height() / 2.0) / AnalyseImage->height();
+    const double cy =
+        (v->value() + ImageScroll->viewport()->height() / 2.0) / AnalyseImage->height();
     DrawZoomed(wb.rbmp);
     h->setValue(int(cx * AnalyseImage->width() - ImageScroll->viewport()->width() / 2.0));
     v->setValue(int(cy * AnalyseImage->height() - ImageScroll->viewport()->height() / 2.0));
@@ -283,8 +293,8 @@ void TFrmMain::DrawMark(int X, int Y, bool Kreis) {
         markShapes(X, Y, Kreis, ZoomOn, wb.units.PixelperInch, StartPos, classRadius));
     if (X > 0 && Y > 0) {
         if (isSet(StartPos))
-            setStatus(0, rulerText(imageDistance(StartPos, QPoint(X, Y), ZoomOn),
-                                   wb.units.PixelperInch));
+            setStatus(
+                0, rulerText(imageDistance(StartPos, QPoint(X, Y), ZoomOn), wb.units.PixelperInch));
         OldMark = QPoint(X, Y);
     }
 }
@@ -307,7 +317,8 @@ void TFrmMain::AnalyseImageMouseDown(QPoint p, Qt::MouseButton b, Qt::KeyboardMo
     const bool ctrl = m & Qt::ControlModifier, shift = m & Qt::ShiftModifier;
     const bool hasClass = actx && actx->ActAlternative != nullptr;
     switch (mouseDownAction(liveView, b == Qt::LeftButton, ctrl, shift, ManOn, hasClass)) {
-    case MouseDownAction::Ignore: return;
+    case MouseDownAction::Ignore:
+        return;
     case MouseDownAction::ResetView:
         if (isSet(OldMark)) DrawMark(OldMark.x(), OldMark.y(), true);
         SetDisplayBarPosition();
@@ -338,23 +349,31 @@ void TFrmMain::AnalyseImageMouseDown(QPoint p, Qt::MouseButton b, Qt::KeyboardMo
 
 void TFrmMain::AnalyseImageMouseUp(QPoint p, Qt::MouseButton b, Qt::KeyboardModifiers m) {
     const bool ctrl = m & Qt::ControlModifier, shift = m & Qt::ShiftModifier;
-    const MouseUpAction a = mouseUpAction(liveView, b == Qt::LeftButton, ctrl, shift, LineOn, StartPos);
+    const MouseUpAction a =
+        mouseUpAction(liveView, b == Qt::LeftButton, ctrl, shift, LineOn, StartPos);
     if (a == MouseUpAction::None) return;
     if (isSet(OldMark)) DrawMark(OldMark.x(), OldMark.y(), true);
     if (a == MouseUpAction::LineWidth) {
         const QPoint start = StartPos;
         CalcLine(p, start);
         switch (activePage()) {
-        case PG_LAMS: lams->LamsLineWidthPanel->show(); break;
-        case PG_PLATE: plate->PLinePanel->show(); break;
-        case PG_FILM: film->FilmLineWidthPanel->show(); break;
-        default: break;
+        case PG_LAMS:
+            lams->LamsLineWidthPanel->show();
+            break;
+        case PG_PLATE:
+            plate->PLinePanel->show();
+            break;
+        case PG_FILM:
+            film->FilmLineWidthPanel->show();
+            break;
+        default:
+            break;
         }
     } else if (a == MouseUpAction::Distance) {
         AnalyseImage->drawLine(QLine(StartPos, p), QColor(0, 255, 255));
         const double d = imageDistance(StartPos, p, ZoomOn);
-        const DistanceTexts t = distanceTexts(d, wb.units.PixelperInch, wb.units.SUnits,
-                                              wb.units.Digits);
+        const DistanceTexts t =
+            distanceTexts(d, wb.units.PixelperInch, wb.units.SUnits, wb.units.Digits);
         setStatus(0, t.length);
         setStatus(3, t.pixels);
         AnalyseImage->drawText((StartPos + p) / 2, t.length, Qt::red, 12);
@@ -363,7 +382,8 @@ void TFrmMain::AnalyseImageMouseUp(QPoint p, Qt::MouseButton b, Qt::KeyboardModi
     OldMark = noPoint();
 }
 
-// --- histogram view of the Camera page -------------------------------------------------------------
+// --- histogram view of the Camera page
+// -------------------------------------------------------------
 
 void TFrmMain::DrawHist() {
     QImage img(HistImgWidth, HistImgHeight, QImage::Format_RGB32);
@@ -408,7 +428,8 @@ void TFrmMain::FullImgClick() {
     DrawZoomed(wb.dbmp);
 }
 
-// --- result reset ----------------------------------------------------------------------------------
+// --- result reset
+// ----------------------------------------------------------------------------------
 
 void TFrmMain::ShowLabels() {
     for (const auto& [name, text] : wb.labels.entries())
@@ -428,7 +449,8 @@ void TFrmMain::showPagePanels(std::initializer_list<const char*> names, bool vis
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(n))) w->setVisible(visible);
 }
 
-// --- page changes ----------------------------------------------------------------------------------
+// --- page changes
+// ----------------------------------------------------------------------------------
 
 void TFrmMain::endManualAndLineModes() {
     ManOn = false;
@@ -460,7 +482,8 @@ void TFrmMain::SubPageChange(const char* key, int index) {
     if (index >= 0) writeConfigInt(key, index);
 }
 
-// --- sharpness readouts ----------------------------------------------------------------------------
+// --- sharpness readouts
+// ----------------------------------------------------------------------------
 
 void TFrmMain::SharpResImgClick(int page) {
     uint32_t ct255 = 0, ct = 0;
@@ -469,11 +492,20 @@ void TFrmMain::SharpResImgClick(int page) {
                                           brf, ri, rs);
     const QString text = QString::number(roundEven(r / 7));
     switch (page) {
-    case PG_LAMS: lams->SharpResLabelMask->setText(text); break;
-    case PG_PLATE: plate->SharpResLabelP->setText(text); break;
-    case PG_STRUCTURE: structure->SharpResLabelStr->setText(text); break;
-    case PG_FILM: film->SharpResLabelF->setText(text); break;
-    default: break;
+    case PG_LAMS:
+        lams->SharpResLabelMask->setText(text);
+        break;
+    case PG_PLATE:
+        plate->SharpResLabelP->setText(text);
+        break;
+    case PG_STRUCTURE:
+        structure->SharpResLabelStr->setText(text);
+        break;
+    case PG_FILM:
+        film->SharpResLabelF->setText(text);
+        break;
+    default:
+        break;
     }
 }
 
@@ -496,7 +528,8 @@ void TFrmMain::PlateTHBarChange() {
     plate->StructContrast->setText(QString::number(plate->PlateTHBar->value()));
 }
 
-// --- FFT ---------------------------------------------------------------------------------------------
+// --- FFT
+// ---------------------------------------------------------------------------------------------
 
 void TFrmMain::FFT1Click() {
     if (!FFTForm) return;
@@ -514,13 +547,19 @@ void TFrmMain::FFTAmplitudeChange() {
     structure->FFTStdDevLabel->setText(QString::number(spread, 'f', 1));
 }
 
-// --- commands handed to the measuring procedures ------------------------------------------------------
+// --- commands handed to the measuring procedures
+// ------------------------------------------------------
 
 void TFrmMain::Analyze1Click() {
     switch (Analyzepages->currentIndex()) {
-    case TAB_LAMS: lams->AnalyzeMaskbtn->click(); break;
-    case TAB_PLATE: plate->AnalyzePlateBtn->click(); break;
-    default: break;
+    case TAB_LAMS:
+        lams->AnalyzeMaskbtn->click();
+        break;
+    case TAB_PLATE:
+        plate->AnalyzePlateBtn->click();
+        break;
+    default:
+        break;
     }
 }
 

@@ -6,12 +6,13 @@
 #include <cmath>
 #include <functional>
 
+#include "../files/files_test_util.h"
 #include "app/density.h"
-#include "app/image_files.h"
-#include "app/nbr_zero.h"
-#include "app/tvn.h"
 #include "app/workbench_io.h"
-#include "files_test_util.h"
+#include "app/zero_images.h"
+#include "files/image_files.h"
+#include "files/nbr_zero.h"
+#include "files/tvn.h"
 #include "imaging/grey_planes.h"
 
 namespace taviron {
@@ -422,6 +423,29 @@ TEST(Files_Density, toggleTwiceOnARawFrame) {
     EXPECT_TRUE(toggleDensity(*wb));
     EXPECT_EQ(contentMarker(wb->ibmp), CM_CORRECTED);
     EXPECT_NEAR(wb->dbmp.grey(8, 8 + 16), 100, 3); // 150 · 1 − 50
+}
+
+TEST(Files_RoundTrip, zeroImagesUnderAllFiveNames) {
+    ScratchDir dir;
+    Plane zero = testing::noisePlane(ImWidth, ImHeight, 5);
+    ASSERT_TRUE(SaveZeroImages(dir.path(), zero).ok);
+    for (int page : {PG_LAMS, PG_PLATE, PG_STRUCTURE, PG_FILM, PG_CALIBRATION, PG_NONE}) {
+        Plane bg;
+        ZeroImageLoad z = LoadZeroImage(dir.path(), page, bg);
+        EXPECT_TRUE(z.found && z.result.ok) << page;
+        EXPECT_NE(z.caption, "ZERO!");
+        EXPECT_EQ(bg, zero) << page;
+    }
+    for (const char* n :
+         {"BGLAMS.nbr", "BGPLATE.nbr", "BGSTRUCTURE.nbr", "BGFILM.nbr", "background.nbr"})
+        EXPECT_TRUE(std::filesystem::exists(dir / n)) << n;
+
+    ScratchDir empty;
+    Plane keep = testing::noisePlane(4, 4, 6), kept = keep;
+    ZeroImageLoad none = LoadZeroImage(empty.path(), PG_PLATE, kept);
+    EXPECT_FALSE(none.found);
+    EXPECT_EQ(none.caption, "ZERO!");
+    EXPECT_EQ(kept, keep);
 }
 
 } // namespace

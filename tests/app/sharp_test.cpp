@@ -8,13 +8,13 @@
 #include <random>
 #include <sstream>
 
-#include "app/config.h"
-#include "app/profile.h"
+#include "../files/files_test_util.h"
 #include "app/sharp_reference.h"
 #include "app/sharp_tools.h"
-#include "app/tvn.h"
 #include "app/workbench_io.h"
-#include "files_test_util.h"
+#include "config/config.h"
+#include "config/profile.h"
+#include "files/tvn.h"
 #include "imaging/sharpness.h"
 
 using namespace taviron;
@@ -33,15 +33,18 @@ Plane dotPicture(int blur = 0, unsigned seed = 5) {
             const double t = std::clamp(std::sqrt(cx * cx + cy * cy) - 6.0, 0.0, 1.0);
             p.setGrey(x, y, uint8_t(std::clamp(std::lround(210 - 150 * t + noise(rng)), 0L, 255L)));
         }
-    for (int i = 0; i < blur; ++i) DrawSharp(p);
+    for (int i = 0; i < blur; ++i)
+        DrawSharp(p);
     return p;
 }
 
 // A container whose header (gain 320, offset 0) shows its working values as the given picture.
-void writeContainer(const std::filesystem::path& fn, const Plane& picture, const ImageFileOptions& opt) {
+void writeContainer(const std::filesystem::path& fn, const Plane& picture,
+                    const ImageFileOptions& opt) {
     auto wb = std::make_unique<Workbench>();
     for (int y = 0; y < ImHeight; ++y)
-        for (int x = 0; x < ImWidth; ++x) wb->ibmp.setValue(x, y, uint32_t(picture.grey(x, y)) * 10000 / 255);
+        for (int x = 0; x < ImWidth; ++x)
+            wb->ibmp.setValue(x, y, uint32_t(picture.grey(x, y)) * 10000 / 255);
     setContentMarker(wb->ibmp, CM_CORRECTED);
     SetTaviron(wb->ibmp, 1234, PG_PLATE, 320, 0, 4300000, 30000, 2000);
     ASSERT_TRUE(saveImageFile(*wb, fn, opt).ok);
@@ -51,7 +54,8 @@ std::vector<std::string> lines(const std::filesystem::path& fn) {
     std::ifstream f(fn, std::ios::binary);
     std::vector<std::string> out;
     std::string l;
-    while (std::getline(f, l)) out.push_back(l);
+    while (std::getline(f, l))
+        out.push_back(l);
     return out;
 }
 
@@ -59,7 +63,8 @@ std::vector<std::string> fields(const std::string& line) {
     std::vector<std::string> out;
     std::stringstream ss(line);
     std::string f;
-    while (std::getline(ss, f, '\t')) out.push_back(f);
+    while (std::getline(ss, f, '\t'))
+        out.push_back(f);
     return out;
 }
 
@@ -197,7 +202,8 @@ TEST(App_Sharp, FolderExportOfContainers) {
     EXPECT_NEAR(wb->ActSharp, std::stod(b[1]), 1e-7 * wb->ActSharp);
     EXPECT_EQ(a[1].substr(a[1].find('.') + 1).size(), 5u);
     // The columns are the parts of the measure: sqrt(brightness) * (slope + gradient energy).
-    const double sharp = std::stod(a[1]), rs = std::stod(a[2]), brf = std::stod(a[3]), ri = std::stod(a[4]);
+    const double sharp = std::stod(a[1]), rs = std::stod(a[2]), brf = std::stod(a[3]),
+                 ri = std::stod(a[4]);
     EXPECT_NEAR(sharp, std::sqrt(brf) * (rs + ri), 1e-3 * sharp);
 
     // An unreadable folder writes nothing.

@@ -7,12 +7,13 @@
 
 #include <sstream>
 
-#include "../app/files_test_util.h"
-#include "app/image_files.h"
-#include "app/nbr_zero.h"
-#include "app/tvn.h"
+#include "../files/files_test_util.h"
 #include "app/workbench_io.h"
+#include "app/zero_images.h"
 #include "cli/info_command.h"
+#include "files/image_files.h"
+#include "files/nbr_zero.h"
+#include "files/tvn.h"
 #include "imaging/grey_planes.h"
 
 namespace taviron {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "../app/files_test_util.h"
-#include "app/image_files.h"
+#include "../files/files_test_util.h"
 #include "cli/measure.h"
 #include "cli_pictures.h"
+#include "files/image_files.h"
 
 namespace taviron {
 namespace {

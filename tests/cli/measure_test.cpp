@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <sstream>
 
-#include "../app/files_test_util.h"
-#include "app/image_files.h"
+#include "../files/files_test_util.h"
 #include "cli/measure.h"
 #include "cli/measure_runs.h"
 #include "cli_pictures.h"
+#include "files/image_files.h"
 
 namespace taviron {
 namespace {

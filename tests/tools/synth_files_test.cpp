@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/nbr_zero.h"
-#include "app/tvn.h"
 #include "app/workbench.h"
 #include "app/workbench_io.h"
+#include "files/nbr_zero.h"
+#include "files/tvn.h"
 #include "synth_files.h"
 #include "synth_samples.h"
 

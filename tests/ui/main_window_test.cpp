@@ -9,16 +9,16 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "app/language_ids.h"
-#include "app/profile.h"
+#include "app/result_labels.h"
+#include "app/value_text.h"
+#include "config/language_ids.h"
+#include "config/profile.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
-#include "app/value_text.h"
-#include "app/result_labels.h"
-#include <QProgressBar>
 #include "ui_fixture.h"
+#include <QProgressBar>
 
 using namespace taviron;
 using namespace taviron::testing_ui;
@@ -103,7 +103,8 @@ TEST(Ui_Devices, choosingTheSecondDeviceMakesItActive) {
         return entries.value(1);
     };
     ASSERT_TRUE(w->FirstActivation());
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("1234_TAVIRON"), QStringLiteral("5678_TAVIRON")}));
+    EXPECT_EQ(offered,
+              (QStringList{QStringLiteral("1234_TAVIRON"), QStringLiteral("5678_TAVIRON")}));
     EXPECT_EQ(QFileInfo(w->cf.path()).fileName(), QStringLiteral("5678_TAVIRON.INI"));
     EXPECT_EQ(w->SerialNo, QStringLiteral("5678"));
     EXPECT_DOUBLE_EQ(w->wb.units.PixelperInch, 40000.0);
@@ -154,7 +155,8 @@ TEST(Ui_View, zoomStopsAtFourAndUnzoomReturns) {
     Window w;
     ASSERT_TRUE(w->FirstActivation());
     ASSERT_TRUE(w->LoadImageFile(writeMaskTvn(w.home.path())));
-    for (int i = 0; i < 5; ++i) w->ZoombtnClick();
+    for (int i = 0; i < 5; ++i)
+        w->ZoombtnClick();
     EXPECT_EQ(w->ZoomOn, 4);
     EXPECT_EQ(w->AnalyseImage->image().size(), QSize(4 * ImWidth, 4 * ImHeight));
     w->UnZoombtnClick();
@@ -173,7 +175,8 @@ TEST(Ui_View, distanceDragShowsMicronsAndPixels) {
     };
     for (const Case& c : {Case{1, {100, 100}, {200, 100}}, Case{2, {300, 300}, {300, 500}}}) {
         w->ZoomOn = 1;
-        for (int z = 1; z < c.zoom; ++z) w->ZoombtnClick();
+        for (int z = 1; z < c.zoom; ++z)
+            w->ZoombtnClick();
         w->AnalyseImageMouseDown(c.from, Qt::LeftButton, Qt::NoModifier);
         EXPECT_EQ(w->StartPos, c.from);
         w->AnalyseImageMouseMove(c.to);
@@ -235,7 +238,8 @@ TEST(Ui_View, displayBarsWriteThePageKeys) {
     w->Analyzepages->setCurrentIndex(TAB_LAMS);
     EXPECT_EQ(w->DisplayBrBar->value(), 2);
     // The up button at the top of the range keeps 20.
-    for (int i = 0; i < 25; ++i) w->ChgBRBarClick(+1);
+    for (int i = 0; i < 25; ++i)
+        w->ChgBRBarClick(+1);
     EXPECT_EQ(w->DisplayBrBar->value(), BrBarMax);
     w->BRRulerLabelDblClick();
     EXPECT_EQ(w->DisplayBrBar->value(), 0);
@@ -262,11 +266,13 @@ TEST(Ui_Plate, analysisFillsThePageAndTheResultLine) {
     EXPECT_FALSE(w->plate->PDotAreaPanel->isHidden());
     // Which share counts as the dot depends on the class chosen; either one is near 34.9 %.
     const double area = GetVal(w->plate->PlateDotAreaRes->text().toStdString());
-    EXPECT_NEAR(std::min(area, 100 - area), 34.9, 8.0) << w->plate->PlateDotAreaRes->text().toStdString();
+    EXPECT_NEAR(std::min(area, 100 - area), 34.9, 8.0)
+        << w->plate->PlateDotAreaRes->text().toStdString();
     const double ruling = GetVal(w->plate->PlateLCMResult->text().toStdString());
     EXPECT_NEAR(ruling, 43000 / (30 * 2.54), 15.0);
     // The label shown is the label of the model, and the result line is built from them.
-    EXPECT_EQ(w->plate->PlateDotAreaRes->text().toStdString(), w->wb.labels.text("PlateDotAreaRes"));
+    EXPECT_EQ(w->plate->PlateDotAreaRes->text().toStdString(),
+              w->wb.labels.text("PlateDotAreaRes"));
     const std::string line = GetMessString(w->wb);
     EXPECT_EQ(line.substr(0, 1), "F");
     EXPECT_NE(line.find(w->wb.labels.text("PlateDotAreaRes")), std::string::npos);

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "app/image_files.h"
-#include "app/tvn.h"
+#include "files/image_files.h"
+#include "files/tvn.h"
 #include "imaging/plane.h"
 
 namespace taviron::testing_ui {
@@ -47,7 +47,8 @@ struct TempHome {
 };
 
 // A zero-corrected mask image: dark round dots on a 12-pixel grid on a bright ground, with a
-// valid container header (page LAMS unless atype says otherwise, serial 1234, gain 255, offset 0, 43000 pixels per inch).
+// valid container header (page LAMS unless atype says otherwise, serial 1234, gain 255, offset 0,
+// 43000 pixels per inch).
 inline QString writeMaskTvn(const QString& folder, int period = 12, double radius = 3.5,
                             uint8_t atype = 0) {
     Plane p(ImWidth, ImHeight);
@@ -60,7 +61,8 @@ inline QString writeMaskTvn(const QString& folder, int period = 12, double radiu
         }
     setContentMarker(p, CM_CORRECTED);
     SetTaviron(p, 1234, atype, 255, 0, 4300000, 60000, 1000);
-    const QString fn = folder + (atype == 0 ? QStringLiteral("/mask.TVN") : QStringLiteral("/plate.TVN"));
+    const QString fn =
+        folder + (atype == 0 ? QStringLiteral("/mask.TVN") : QStringLiteral("/plate.TVN"));
     SaveBmpAsPNG(p, fn.toStdString());
     return fn;
 }

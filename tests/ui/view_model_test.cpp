@@ -2,11 +2,11 @@
 
 #include <QPainter>
 
-#include "app/language.h"
 #include "app/view_empty.h"
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
 #include "app/view_startup.h"
+#include "config/language.h"
 #include "ui/fft_window.h"
 #include "ui/image_view.h"
 #include "ui/ui_builders.h"
@@ -24,7 +24,7 @@ TEST(View_Mark, radiusAndCirclesFollowScaleAndZoom) {
     EXPECT_EQ(z1.lines[0], QLine(215, 200, 385, 200));
     const MarkShapes z2 = markShapes(300, 200, true, 2, 43000, QPoint(10, 10), 7);
     EXPECT_EQ(z2.circles.front().radius, 170);
-    EXPECT_EQ(z2.circles.back().radius, 7); // the class circle is not zoomed
+    EXPECT_EQ(z2.circles.back().radius, 7);               // the class circle is not zoomed
     EXPECT_EQ(z2.lines.front(), QLine(10, 10, 300, 200)); // ruler first
     EXPECT_TRUE(markShapes(0, 10, true, 1, 43000, noPoint()).empty());
     EXPECT_EQ(classCircleRadius(314.16), 10);
@@ -119,7 +119,8 @@ TEST(View_Display, pictureKeepsItsBrightness) {
     // instead of reading it as a working value (which would show an almost black picture).
     Workbench wb;
     for (int y = 0; y < ImHeight; ++y)
-        for (int x = 0; x < ImWidth; ++x) wb.ibmp.at(x, y, 2) = 180;
+        for (int x = 0; x < ImWidth; ++x)
+            wb.ibmp.at(x, y, 2) = 180;
     setContentMarker(wb.ibmp, CM_PICTURE);
     wb.page = PG_LAMS;
     RunDisplayPipeline(wb, DisplaySettings{});
@@ -146,18 +147,22 @@ TEST(View_Empty, resetTextsAndPanels) {
 
 TEST(View_Startup, captionAndManual) {
     EXPECT_EQ(windowCaption(7, QStringLiteral("1234"), QStringLiteral("1.2.3.4")),
-              productName(0) + QLatin1Char(' ') + productTagline(0) + QStringLiteral(" sn1234 v1.2.3.4"));
+              productName(0) + QLatin1Char(' ') + productTagline(0) +
+                  QStringLiteral(" sn1234 v1.2.3.4"));
     taviron::testing_ui::TempHome home;
-    EXPECT_TRUE(manualFile(home.path(), QStringLiteral("German")).endsWith(QStringLiteral("Manual English.pdf")));
+    EXPECT_TRUE(manualFile(home.path(), QStringLiteral("German"))
+                    .endsWith(QStringLiteral("Manual English.pdf")));
     home.writeFile(QStringLiteral("TAVIRON Manual German.pdf"), "%PDF");
-    EXPECT_TRUE(manualFile(home.path(), QStringLiteral("German")).endsWith(QStringLiteral("Manual German.pdf")));
+    EXPECT_TRUE(manualFile(home.path(), QStringLiteral("German"))
+                    .endsWith(QStringLiteral("Manual German.pdf")));
 }
 
 TEST(View_FFT, windowDrawsSpectrumOfStripes) {
     taviron::testing_ui::app();
     Plane stripes(ImWidth, ImHeight);
     for (int y = 0; y < ImHeight; ++y)
-        for (int x = 0; x < ImWidth; ++x) stripes.setGrey(x, y, (x / 8) % 2 ? 220 : 30);
+        for (int x = 0; x < ImWidth; ++x)
+            stripes.setGrey(x, y, (x / 8) % 2 ? 220 : 30);
     TFFTForm f;
     f.Draw(stripes);
     EXPECT_EQ(f.FFTImg->image().size(), QSize(512, 512));

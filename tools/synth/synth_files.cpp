@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/tvn.h"
+#include "files/tvn.h"
 
 namespace taviron::synth {
 

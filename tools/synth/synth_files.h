@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/image_files.h"
+#include "files/image_files.h"
 #include "imaging/plane.h"
 #include "synth_render.h"
 #include "synth_scene.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/image_files.h"
+#include "files/image_files.h"
 #include "synth_files.h"
 
 namespace taviron::synth {

@@ -1,0 +1,43 @@
+#include "app/config_apply.h"
+
+#include <cmath>
+
+#include "app/value_text.h"
+
+namespace taviron {
+
+void LoadCal(const Profile& inifile, Units& units, ProgramValues& values) {
+    const Config d;
+    const QString cal = QStringLiteral("TAVIRONCAL");
+
+    double ppi = 0;
+    if (!IsVal(inifile.readString(cal, u"PIXELPERINCH", d.PIXELPERINCH).toStdString(), ppi))
+        ppi = 0;
+    // A negative or endless scale would turn every length and ruling into nonsense.
+    units.PixelperInch = (ppi > 0 && std::isfinite(ppi)) ? ppi : DefaultPixelperInch;
+
+    int gain = 0;
+    if (!textToInt(inifile.readString(cal, u"GAIN", d.GAIN).toStdString(), gain)) gain = 0;
+    values.GGain = gain < 10 ? 10 : gain;
+
+    double edge = 0;
+    values.ADDEDGE =
+        IsVal(inifile.readString(cal, u"SEDGE", d.SEDGE).toStdString(), edge) ? edge : 0;
+    values.ADDEDGEK =
+        IsVal(inifile.readString(cal, u"KEDGE", d.KEDGE).toStdString(), edge) ? edge : 0;
+}
+
+void applyConfig(const Config& cfg, Units& units, ProgramValues& values) {
+    const Config d;
+    units.Digits = (cfg.DIGITS >= 1 && cfg.DIGITS <= 3) ? cfg.DIGITS : d.DIGITS;
+    values.Gravurewidth = cfg.MULTIBEAM > 0 ? cfg.MULTIBEAM : d.MULTIBEAM;
+    int mode = 0;
+    if (!textToInt(cfg.UNITS_mm.toStdString(), mode)) mode = 0;
+    units.applyMode(mode);
+    values.ShowSharp = cfg.SHOWSHARP == 1;
+    values.Imgseq = cfg.IMGSEQ;
+    CheckImgSeq(values.Imgseq);
+    values.WaitImg = cfg.WAITIMG >= 0 ? cfg.WAITIMG : d.WAITIMG;
+}
+
+} // namespace taviron

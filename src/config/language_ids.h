@@ -1,0 +1,238 @@
+#pragma once
+// Names for the positions of the language texts, so that windows and procedures say what they
+// fetch instead of scattering numbers: a section name plus an offset below its header, e.g.
+//   lang.text(lang::MEASRESULT, lang::measresult::DotArea)
+//   lang.GetMessageString(lang::msg::BackupFolderMissing)
+// The offsets are fixed by the language files: every file keeps the line structure of
+// LANGUAGE/English.txt, so a number here never changes once a file has shipped.
+
+#include <array>
+
+namespace taviron::lang {
+
+inline constexpr char MAINMENU[] = "MAINMENU";
+inline constexpr char MEASRESULT[] = "MEASRESULT";
+inline constexpr char MAINPANEL[] = "MAINPANEL";
+inline constexpr char HINT[] = "HINT";
+inline constexpr char MESSAGES[] = "MESSAGES";
+inline constexpr char FRMSETTINGS[] = "FRMSETTINGS";
+inline constexpr char FRMREPORT[] = "FRMREPORT";
+inline constexpr char FRMDB[] = "FRMDB";
+inline constexpr char MMODES[] = "MMODES";
+inline constexpr char DBERROR[] = "DBERROR";
+
+// Main menu, page captions and a few shared words.
+namespace mainmenu {
+enum : int {
+    File = 1,
+    LoadImage = 2,
+    SaveImage = 3,
+    Settings = 4,
+    Close = 5, // also the hint of the database window's close button
+    Device = 6,
+    Video = 7,
+    Connect = 8,
+    Help = 9, // the menu and its item
+    About = 10,
+    Tools = 11,
+    Preview = 12,
+    Capture = 13,
+    Analyze = 14,       // also the first word of the analysis button hints
+    Alternative = 15,   // also the hint of the alternative buttons
+    PageLams = 16,      // also row 1 of the image sequence table
+    PagePlate = 17,     // row 2
+    PageStructure = 18, // row 3; DotCapStruct; hint of StructureStreifen
+    TabValues = 19,
+    TabHistogram = 20,
+    TabParameter = 21,
+    DeviceSelection = 22, // device selection caption; second word of the manual-mode hints
+    OpenDatabase = 23,
+    TabStatistics = 24,
+    CreateDatabase = 25,
+    PageFilm = 26, // row 4 of the image sequence table
+    SaveSharpness = 27,
+    ClearSharpness = 28,
+    HintDisplayBrightness = 29, // replaced by hint::DisplayBrightness when "HINT" exists
+    HintSharpness = 30,         // CrystalImg and BRBar
+    Lines = 30,
+};
+} // namespace mainmenu
+
+// Result captions, statistics and report headings, analysis hint words.
+namespace measresult {
+enum : int {
+    DotArea = 1,
+    DotDiameter = 3,
+    DotSize = 4,
+    EdgeFactor = 6,
+    LineWidth = 7,
+    Alpha = 8,
+    DotSizeTolerance = 9,
+    Average = 10,
+    StandardDev = 13,
+    Tolerance = 14, // "> + " + text, "< - " + text
+    Count = 15,
+    DensityTh = 16,
+    LineLength = 17,
+    StripeStructure = 18,
+    LineStructure = 19,
+    PatternArea = 20, // dot area caption of the line pattern measurements
+    Freq = 21,
+    Cycle = 22,
+    HintPixelPattern = 23,
+    HintTwoThresholds = 24,
+    StructureArea = 25,
+    StatColumnMean = 26,
+    StatColumnStdDev = 29,
+    FrequencyHeading = 30, // + " 1" / " 2" and a unit
+    PeriodHeading = 31,
+    HintFilmCluster = 32,
+    HintPixel = 33,
+    HintBurlStructure = 34,
+    HintMiniDots = 35,
+    StripeWidth = 36, // + " " + 2 × Gravurewidth + "µm"
+    MaxMicroDotSize = 37,
+    StructureContrast = 38,
+    Contrast = 39,
+    Lines = 39,
+};
+} // namespace measresult
+
+// Toolbar hints.
+namespace mainpanel {
+enum : int {
+    Refresh = 1,
+    Capture = 2,
+    Zero = 3,
+    Zoom = 4, // UnZoombtn: text + " 1:1"
+    Density = 5,
+    Save = 6,
+    Load = 7, // also the title of the load dialog
+    Report = 9,
+    OpenDB = 10,
+    Lines = 10,
+};
+} // namespace mainpanel
+
+namespace hint {
+enum : int {
+    NewStatistics = 2,
+    AddStatistics = 3,
+    DeleteStatistics = 4,
+    StatisticsPdf = 5,
+    SaveStatistics = 6, // also the database window's save button
+    FixScreen = 7,      // FixScreenbtn, FixFScreenbtn, BRShape
+    DisplayBrightness = 10,
+    DisplayGamma = 11,
+    Lines = 11,
+};
+} // namespace hint
+
+// Message numbers for GetMessageString / messagePlain.
+namespace msg {
+enum : int {
+    CameraNotAvailable = 1,
+    CameraWithoutDriverControls = 2,
+    CameraInitialised = 3,
+    VideoDeviceLost = 4,
+    ZeroImageQuestion = 5, // read with messagePlain
+    ZeroImageTooDark = 6,  // read with messagePlain; also "no zero image stored"
+    BackupFolderMissing = 7,
+    BackupInProgress = 8,
+    Lines = 8,
+};
+} // namespace msg
+
+namespace frmsettings {
+enum : int {
+    Caption = 1,
+    TabLanguage = 2,
+    TabAdditional = 3,
+    TabReports = 4,
+    LogoLabel = 5,
+    TextLabel = 6,
+    TabExportData = 7,
+    DestinationDirectory = 8,
+    HintSelectDestination = 9,
+    DailyBackupTime = 10,
+    LastBackup = 11,
+    HintApply = 12,
+    Apply = 13,
+    NextUpdate = 14,
+    Database = 15,
+    Never = 16,
+    Suspend = 17,
+    RestartFromDay = 18,
+    Reset = 19,
+    ImmediateBackup = 20,
+    HintImmediateBackup = 21,
+    ImgSeqCorner = 22,
+    Wait = 23,
+    GravureWidth = 24,
+    SharpnessOnPreview = 25,
+    Lines = 25,
+};
+} // namespace frmsettings
+
+namespace frmreport {
+enum : int {
+    JobId = 1,
+    Plate = 2,
+    Operator = 3,  // report dialog and the database window's user filter
+    Algorithm = 4, // filter labels; the second adds " 2"
+    From = 5,      // also column 1 of the image sequence table
+    To = 6,        // column 2
+    Comment = 7,
+    ShowPdf = 8,
+    ByDate = 9,
+    Lines = 9,
+};
+} // namespace frmreport
+
+namespace frmdb {
+enum : int {
+    HintClearFilters = 1,
+    HintPlot = 2,
+    HintUploadImage = 3,
+    HintReport = 4,
+    HintStatisticsPdf = 5,
+    ShowAllRecords = 6,
+    Lines = 6,
+};
+} // namespace frmdb
+
+// MMODES: offset t + 1 holds the name of measurement type t (0 .. 18).
+namespace mmodes {
+inline constexpr int Lines = 19;
+} // namespace mmodes
+
+namespace dberror {
+enum : int {
+    RecordLocked = 1,
+    TableLocked = 2,
+    RowChanged = 3,
+    RowDeletedOrEngine = 4,
+    Lines = 4,
+};
+} // namespace dberror
+
+// Every section with the number of text lines below its header, in file order.
+struct SectionLayout {
+    const char* name;
+    int lines;
+};
+
+inline constexpr std::array<SectionLayout, 10> Sections = {{
+    {MAINMENU, mainmenu::Lines},
+    {MEASRESULT, measresult::Lines},
+    {MAINPANEL, mainpanel::Lines},
+    {HINT, hint::Lines},
+    {MESSAGES, msg::Lines},
+    {FRMSETTINGS, frmsettings::Lines},
+    {FRMREPORT, frmreport::Lines},
+    {FRMDB, frmdb::Lines},
+    {MMODES, mmodes::Lines},
+    {DBERROR, dberror::Lines},
+}};
+
+} // namespace taviron::lang

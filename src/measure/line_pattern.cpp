@@ -1,0 +1,83 @@
+#include "measure/line_pattern.h"
+
+#include <QString>
+
+#include "analysis/line_fit.h"
+#include "analysis/segmentation.h"
+#include "app/max_freq.h"
+#include "app/value_text.h"
+#include "app/view_empty.h"
+#include "config/language.h"
+#include "config/language_ids.h"
+#include "imaging/threshold.h"
+
+namespace taviron {
+
+LinePatternResult AutoLine(Workbench& wb, AnalysisContext& ctx, const Language* lang,
+                           ProgressSink& sink) {
+    BusyScope busy(sink);
+    LinePatternResult res;
+    const Units& u = wb.units;
+    const int dg = u.Digits;
+    ResultLabels& L = wb.labels;
+    TMessung& M = wb.MyMess;
+
+    // 1. Fresh result and labels; the dot area caption names the pattern area.
+    sink.progress(0);
+    ClearResult(ctx);
+    ShowEmpty(wb, lang);
+    if (lang && lang->hasSection(QString::fromLatin1(lang::MEASRESULT)))
+        L.set("DotAreaCapMask",
+              lang->text(QString::fromLatin1(lang::MEASRESULT), lang::measresult::PatternArea)
+                  .toStdString());
+
+    // 2. Dark share, weighted towards the centre.
+    const double p = 1 - GetWProc(wb.dbmp, wb.aHist.TH, 0);
+    res.darkShare = p;
+    L.set("MaskDotAreaRes", SetVal(dg, 100 * p) + "%");
+    M.DotArea = 100 * p;
+
+    // 3. Dominant frequencies of the pattern.
+    FillLocalTh(ctx, wb.aHist.TH);
+    double dx = 0, dy = 0;
+    res.rc = GetMaxFreq(wb, ctx, dx, dy, true, &res.composite);
+    res.maxfcm = wb.maxf * u.PixelperInch / 2600.96;
+
+    // 4. Periods (mm), line width and spread (µm).
+    if (wb.maxf > 0 && wb.page == PG_LAMS) {
+        const double ppi = u.PixelperInch;
+        const double P1 = 1024 / wb.maxf * 25.4 / ppi;
+        // Without a secondary ring there is no second period (rather than an infinite one).
+        const double P2 = wb.maxf2 > 0 ? 1024 / wb.maxf2 * 25.4 / ppi : 0;
+        const double W = 1000 * P1 * p;
+        const double S = wb.maxb / 2 * 1000 * 25.4 / ppi;
+        const double freq2 = wb.maxf2 * ppi / 2600.96;
+        if (u.SUnits == UM_INCH_MIL) {
+            L.set("PeriodeLabel",
+                  SetVal(dg, 1000 * P1 / 25.4) + " - " + SetVal(dg, 1000 * P2 / 25.4) + " mil");
+            L.set("LineWidthRes", SetVal(dg, W / 25.4) + " ± " + SetVal(dg, S / 25.4));
+        } else {
+            L.set("PeriodeLabel", SetVal(dg, 1000 * P1) + " - " + SetVal(dg, 1000 * P2) + " µm");
+            L.set("LineWidthRes", SetVal(dg, W) + " ± " + SetVal(dg, S));
+        }
+        if (u.SUnits == UM_METRIC)
+            L.set("FreqLabel", SetVal(dg, res.maxfcm) + " - " + SetVal(dg, freq2) + " L/cm");
+        else
+            L.set("FreqLabel", SetVal(dg, 2.54 * res.maxfcm) + " - " +
+                                   SetVal(dg, wb.maxf2 * ppi / 1024) + " LPI");
+        M.LineWidth = W;
+        M.LineTol = S;
+        M.Periode1 = 1000 * P1;
+        M.Periode2 = 1000 * P2;
+        M.Freq1 = res.maxfcm;
+        M.Freq2 = freq2;
+    }
+
+    // 5. Type of the record.
+    wb.MESSTYPE = MT_LAMSMG;
+    M.aType = MT_LAMSMG;
+    sink.progress(100);
+    return res;
+}
+
+} // namespace taviron
