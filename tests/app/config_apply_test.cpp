@@ -11,16 +11,7 @@ namespace {
 using testing::writeAll;
 
 // A configuration file with the given content in a scratch folder.
-class Config_File : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    Profile file(const QByteArray& content) {
-        const QString p = dir.filePath("TAVIRON.INI");
-        writeAll(p, content);
-        return Profile(p);
-    }
-    QTemporaryDir dir;
-};
+using Config_File = testing::ConfigFileTest;
 
 } // namespace
 

@@ -24,16 +24,7 @@ void expectSameKeys(Config a, Config b) {
     }
 }
 
-class Config_File : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    Profile file(const QByteArray& content) {
-        const QString p = dir.filePath("TAVIRON.INI");
-        writeAll(p, content);
-        return Profile(p);
-    }
-    QTemporaryDir dir;
-};
+using Config_File = testing::ConfigFileTest;
 
 TEST(Config_Keys, tableCoversEveryKeyOnce) {
     QSet<QString> names;

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
+
+#include "config/profile.h"
 
 namespace taviron::testing {
 
@@ -24,5 +27,17 @@ inline QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// A configuration file "TAVIRON.INI" with the given content in a scratch folder.
+class ConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    Profile file(const QByteArray& content) {
+        const QString p = dir.filePath("TAVIRON.INI");
+        writeAll(p, content);
+        return Profile(p);
+    }
+    QTemporaryDir dir;
+};
 
 } // namespace taviron::testing
