@@ -15,40 +15,52 @@ namespace taviron {
 
 namespace {
 
-// Rounds half to even (the default floating-point rounding mode).
+// Rounds half to even, as std::nearbyint does in the default rounding mode: adding and removing
+// 1.5 * 2^52 leaves the rounding to the FPU, valid for |s| < 2^51. Unlike the library call it is
+// inlined and lets the row loops vectorise.
+inline double roundHalfEven(double s) {
+    constexpr double magic = 6755399441055744.0;
+    return (s + magic) - magic;
+}
+
 inline int roundClip255(double s) {
     s = std::clamp(s, 0.0, 255.0);
-    return static_cast<int>(std::nearbyint(s));
+    return static_cast<int>(roundHalfEven(s));
 }
 
 void ensureCopy(const Plane& from, Plane& to) {
     if (!to.sameSize(from)) to.assign(from);
 }
 
-// Kernel sum over the 3 x 3 neighbourhood with neighbours `step` pixels apart.
-void filterRows(const Plane& from, Plane& to, const TFilter& k, int step, int y0, int y1, int x0,
+// Kernel sum over the 3 x 3 neighbourhood with neighbours `step` pixels apart. The three bytes
+// of a pixel are filtered alike, so a row is one run of bytes; each sum is formed in the same
+// order as always, which keeps every rounding (and so every output byte) as it was. A second
+// copy for processors with AVX2 is chosen at run time (wider vectors, the same operations: no
+// fused multiply-add).
+__attribute__((target_clones("avx2", "default"))) void filterRows(const Plane& from, Plane& to, const TFilter& k, int step, int y0, int y1, int x0,
                 int x1) {
     const int bs = 3 * step; // byte distance between horizontal neighbours
+    const double k00 = k[0][0], k01 = k[0][1], k02 = k[0][2];
+    const double k10 = k[1][0], k11 = k[1][1], k12 = k[1][2];
+    const double k20 = k[2][0], k21 = k[2][1], k22 = k[2][2];
+    const int ob = 3 * x0, oe = 3 * x1 + 3;
     for (int y = y0; y <= y1; ++y) {
-        const uint8_t* rm = from.row(y - step);
-        const uint8_t* r0 = from.row(y);
-        const uint8_t* rp = from.row(y + step);
-        uint8_t* out = to.row(y);
-        for (int x = x0; x <= x1; ++x) {
-            for (int z = 0; z < 3; ++z) {
-                const int o = 3 * x + z;
-                double s = 0;
-                s += k[0][0] * rm[o - bs];
-                s += k[0][1] * rm[o];
-                s += k[0][2] * rm[o + bs];
-                s += k[1][0] * r0[o - bs];
-                s += k[1][1] * r0[o];
-                s += k[1][2] * r0[o + bs];
-                s += k[2][0] * rp[o - bs];
-                s += k[2][1] * rp[o];
-                s += k[2][2] * rp[o + bs];
-                out[o] = static_cast<uint8_t>(roundClip255(s));
-            }
+        const uint8_t* __restrict rm = from.row(y - step);
+        const uint8_t* __restrict r0 = from.row(y);
+        const uint8_t* __restrict rp = from.row(y + step);
+        uint8_t* __restrict out = to.row(y);
+        for (int o = ob; o < oe; ++o) {
+            double s = 0;
+            s += k00 * rm[o - bs];
+            s += k01 * rm[o];
+            s += k02 * rm[o + bs];
+            s += k10 * r0[o - bs];
+            s += k11 * r0[o];
+            s += k12 * r0[o + bs];
+            s += k20 * rp[o - bs];
+            s += k21 * rp[o];
+            s += k22 * rp[o + bs];
+            out[o] = static_cast<uint8_t>(roundClip255(s));
         }
     }
 }
@@ -56,6 +68,10 @@ void filterRows(const Plane& from, Plane& to, const TFilter& k, int step, int y0
 } // namespace
 
 void ApplyFilter(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
+    if (&FromBit == &NewBit) { // the kernel reads the unfiltered neighbours
+        const Plane from = FromBit;
+        return ApplyFilter(from, NewBit, aFilter);
+    }
     ensureCopy(FromBit, NewBit);
     const int w = FromBit.width(), h = FromBit.height();
     if (w < 3 || h < 3) return;
@@ -63,13 +79,19 @@ void ApplyFilter(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
 }
 
 void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
+    if (&FromBit == &NewBit) {
+        const Plane from = FromBit;
+        return ApplyFilterSkip(from, NewBit, aFilter);
+    }
     ensureCopy(FromBit, NewBit);
     const int w = FromBit.width(), h = FromBit.height();
     if (w < 9 || h < 9) return;
     filterRows(FromBit, NewBit, aFilter, 2, 3, h - 6, 3, w - 6);
 }
 
-void Smooth(const Plane& FromBit, Plane& NewBit) { ApplyFilter(FromBit, NewBit, SmoothFilter); }
+void Smooth(const Plane& FromBit, Plane& NewBit) {
+    ApplyFilter(FromBit, NewBit, SmoothFilter);
+}
 
 TPoint ApplyFilter_xDim(const Plane& FromBit, Plane& NewBit, std::span<const TFilter> aFilter,
                         int dim, int z, const TRect& aRect) {
@@ -104,9 +126,9 @@ TPoint ApplyFilter_xDim(const Plane& FromBit, Plane& NewBit, std::span<const TFi
             const int o = 3 * x + z;
             int v;
             if (integral) {
-                const int s = ik[0] * rm[o - 3] + ik[1] * rm[o] + ik[2] * rm[o + 3] + ik[3] * r0[o - 3] +
-                              ik[4] * r0[o] + ik[5] * r0[o + 3] + ik[6] * rp[o - 3] + ik[7] * rp[o] +
-                              ik[8] * rp[o + 3];
+                const int s = ik[0] * rm[o - 3] + ik[1] * rm[o] + ik[2] * rm[o + 3] +
+                              ik[3] * r0[o - 3] + ik[4] * r0[o] + ik[5] * r0[o + 3] +
+                              ik[6] * rp[o - 3] + ik[7] * rp[o] + ik[8] * rp[o + 3];
                 v = std::clamp(s, 0, 255);
             } else {
                 double s = 0;
@@ -183,7 +205,7 @@ double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch) {
             int c = 0;
             for (int d = -3; d <= 3; d += 3)
                 c += (pm[o + d] > T) + (p0[o + d] > T) + (pp[o + d] > T);
-            const int t = static_cast<int>(std::nearbyint(p0[o] * (c + 1) / 10.0 - f3));
+            const int t = static_cast<int>(roundHalfEven(p0[o] * (c + 1) / 10.0 - f3));
             const int d = f > 0 ? src[o] + t : src[o] - t;
             const uint8_t v = static_cast<uint8_t>(std::clamp(d, 0, 255));
             out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = v;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -20,7 +21,8 @@ Plane randomPlane(int w, int h, unsigned seed) {
     std::mt19937 rng(seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            for (int b = 0; b < 3; ++b) p.at(x, y, b) = uint8_t(rng() & 0xFF);
+            for (int b = 0; b < 3; ++b)
+                p.at(x, y, b) = uint8_t(rng() & 0xFF);
     return p;
 }
 
@@ -48,12 +50,12 @@ TEST(Imaging_Filters, ApplyFilterClipsRoundsAndFiltersEachByte) {
     Plane a(3, 3), b(3, 3);
     a.at(1, 1, 0) = 10;
     a.at(1, 1, 1) = 200;
-    a.at(0, 1, 2) = 5;                                    // right neighbour weight 1.5 -> 7.5 -> 8
+    a.at(0, 1, 2) = 5; // right neighbour weight 1.5 -> 7.5 -> 8
     const TFilter k{{{0, 0, 0}, {-1.5, 1.25, 0}, {0, 0, 0}}}; // K[0][-1] weights the left neighbour
     ApplyFilter(a, b, k);
-    EXPECT_EQ(b.at(1, 1, 0), 12);  // 12.5 rounds to even
+    EXPECT_EQ(b.at(1, 1, 0), 12); // 12.5 rounds to even
     EXPECT_EQ(b.at(1, 1, 1), 250);
-    EXPECT_EQ(b.at(1, 1, 2), 0);   // -7.5 clipped
+    EXPECT_EQ(b.at(1, 1, 2), 0); // -7.5 clipped
     const TFilter big{{{0, 0, 0}, {0, 2, 0}, {0, 0, 0}}};
     ApplyFilter(a, b, big);
     EXPECT_EQ(b.at(1, 1, 1), 255);
@@ -76,13 +78,51 @@ TEST(Imaging_Filters, ApplyFilterSkipReadsTwoPixelsApart) {
     EXPECT_EQ(out, constantPlane(8, 8, 3));
 }
 
+// The row filters against the plain sum of nine products in doubles, rounded by the library:
+// every byte must come out the same for the kernels of the display pipeline (fractions that
+// doubles cannot hold exactly, where ties depend on the order of the sum).
+TEST(Imaging_Filters, RowFiltersMatchThePlainSumByteForByte) {
+    const Plane a = randomPlane(67, 41, 11);
+    auto reference = [&](const TFilter& k, int step) {
+        const int w = a.width(), h = a.height(), m = step == 1 ? 1 : 3;
+        Plane out = a;
+        for (int y = m; y <= h - 1 - (step == 1 ? 1 : 5); ++y)
+            for (int x = m; x <= w - 1 - (step == 1 ? 1 : 5); ++x)
+                for (int z = 0; z < 3; ++z) {
+                    double s = 0;
+                    for (int i = -1; i <= 1; ++i)
+                        for (int j = -1; j <= 1; ++j)
+                            s += k[i + 1][j + 1] * a.at(x + j * step, y + i * step, z);
+                    out.at(x, y, z) = uint8_t(std::nearbyint(std::clamp(s, 0.0, 255.0)));
+                }
+        return out;
+    };
+    auto sharpen = [](double f) {
+        return TFilter{{{-f, -f, -f}, {-f, 8 * f + 1, -f}, {-f, -f, -f}}};
+    };
+    const TFilter kernels[] = {SmoothFilter,     sharpen(0.25), sharpen(0.2), sharpen(0.1),
+                               sharpen(1.0 / 3), sharpen(1.7),  sharpen(0)};
+    for (const TFilter& k : kernels) {
+        Plane b;
+        ApplyFilter(a, b, k);
+        EXPECT_EQ(b, reference(k, 1)) << k[1][1];
+        Plane skip; // a fresh plane: a destination of the same size keeps its border
+        ApplyFilterSkip(a, skip, k);
+        EXPECT_EQ(skip, reference(k, 2)) << k[1][1];
+        Plane inPlace = a; // filtering a plane into itself reads the unfiltered neighbours
+        ApplyFilter(inPlace, inPlace, k);
+        EXPECT_EQ(inPlace, reference(k, 1)) << k[1][1];
+    }
+}
+
 TEST(Imaging_Filters, Sobelx2CentroidOfEdgeOrWindowCentre) {
     Plane flat = constantPlane(40, 40, 80), edge(40, 40), scratch;
     const TRect window{5, 6, 30, 33};
     EXPECT_EQ(Sobelx2(flat, scratch, window), (TPoint{18, 20})); // (17.5, 19.5) rounded to even
     // A vertical bright half: only the horizontal kernel responds, on columns 19 and 20.
     for (int y = 0; y < 40; ++y)
-        for (int x = 20; x < 40; ++x) edge.setGrey(x, y, 100);
+        for (int x = 20; x < 40; ++x)
+            edge.setGrey(x, y, 100);
     const TPoint p = Sobelx2(edge, scratch, window);
     EXPECT_EQ(p.X, 20); // (19 * 255 + 20 * 255) / 510 = 19.5 -> 20
     EXPECT_EQ(p.Y, 19); // rows 7..31
@@ -97,7 +137,7 @@ TEST(Imaging_Filters, TexturKontrastConstantPlaneAndChannels) {
     EXPECT_EQ(b.at(4, 4, 0), 90);
     EXPECT_EQ(b.at(4, 4, 2), 90);
     EXPECT_EQ(b.at(0, 4, 1), 90); // border
-    TexturKontrast(a, b, 0, 7); // dim 0 works as 1
+    TexturKontrast(a, b, 0, 7);   // dim 0 works as 1
     EXPECT_EQ(b.grey(4, 4), 120);
     EXPECT_EQ(b.at(4, 4, 2), 120);
 }
@@ -112,7 +152,8 @@ TEST(Imaging_Filters, TexturKontrastMatchesDirectWindowSum) {
             for (int x = dim; x < a.width() - dim; x += 2) {
                 double R = 0;
                 for (int i = -dim; i <= dim; ++i)
-                    for (int j = -dim; j <= dim; ++j) R += (i - j) * (i - j) * a.at(x + j, y + i, 0);
+                    for (int j = -dim; j <= dim; ++j)
+                        R += (i - j) * (i - j) * a.at(x + j, y + i, 0);
                 const int want = int(std::min(255.0, std::nearbyint(R / N)));
                 ASSERT_EQ(b.at(x, y, 0), want) << "dim " << dim << " at " << x << "," << y;
             }
@@ -148,8 +189,10 @@ TEST(Imaging_Filters, EdgeEnhancementMatchesFourKernels) {
                 double s = 0;
                 for (const TFilter& k : E)
                     for (int i = -1; i <= 1; ++i)
-                        for (int j = -1; j <= 1; ++j) s += std::trunc(k[i + 1][j + 1] * a.at(x + j, y + i, ch));
-                const int r = int(std::clamp(std::nearbyint(s * (-std::abs(f) / 255.0)), 0.0, 255.0));
+                        for (int j = -1; j <= 1; ++j)
+                            s += std::trunc(k[i + 1][j + 1] * a.at(x + j, y + i, ch));
+                const int r =
+                    int(std::clamp(std::nearbyint(s * (-std::abs(f) / 255.0)), 0.0, 255.0));
                 v[y * w + x] = r;
                 if (r > 0) sum += r, ++n;
                 sum += r;
@@ -161,7 +204,8 @@ TEST(Imaging_Filters, EdgeEnhancementMatchesFourKernels) {
             for (int x = 1; x < w - 1; ++x) {
                 int c = 0;
                 for (int i = -1; i <= 1; ++i)
-                    for (int j = -1; j <= 1; ++j) c += P(x + j, y + i) > wantT;
+                    for (int j = -1; j <= 1; ++j)
+                        c += P(x + j, y + i) > wantT;
                 const int t = int(std::nearbyint(P(x, y) * (c + 1) / 10.0 - f / 3.0));
                 const int d = std::clamp(f > 0 ? a.at(x, y, ch) + t : a.at(x, y, ch) - t, 0, 255);
                 ASSERT_EQ(b.at(x, y, 0), d) << f << " at " << x << "," << y;
