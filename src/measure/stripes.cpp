@@ -324,8 +324,10 @@ StripeResult LocalDensbtnClick(Workbench& wb, AnalysisContext& ctx, int Gravurew
     if (r.G > 0 && r.K > 0) {
         IoResult w1 = SaveBmpFile(r.structImg, homeDir / "STRUCTIMG.bmp");
         IoResult w2 = w1.ok ? SaveBmpFile(r.sobel, homeDir / "SOBEL.bmp") : IoResult::success();
-        if (!w1.ok) r.fileError = w1.message;
-        else if (!w2.ok) r.fileError = w2.message;
+        if (!w1.ok)
+            r.fileError = w1.message;
+        else if (!w2.ok)
+            r.fileError = w2.message;
     }
     wb.rbmp = std::move(A);
 

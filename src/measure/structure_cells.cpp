@@ -210,11 +210,10 @@ void ShowPlateStructAlternative(Workbench& wb, AnalysisContext& ctx, const TSort
         wb.MyMess.DotArea = A;
         wb.labels.set("SStructAreaREs", SetVal(wb.units.Digits, A) + "%");
         if (params.lang && params.lang->hasSection(QString::fromLatin1(lang::MEASRESULT)))
-            wb.labels.set("DotAreaCapStruct",
-                          params.lang
-                              ->text(QString::fromLatin1(lang::MEASRESULT),
-                                     lang::measresult::StructureArea)
-                              .toStdString());
+            wb.labels.set("DotAreaCapStruct", params.lang
+                                                  ->text(QString::fromLatin1(lang::MEASRESULT),
+                                                         lang::measresult::StructureArea)
+                                                  .toStdString());
     }
 }
 
@@ -225,8 +224,7 @@ void AnalyzeWSIPlate(Workbench& wb, AnalysisContext& ctx, FftWorkspace& ws,
     ClearResult(ctx);
     const double r = pixelPatternRuling(params.WSILcmPlate, wb.units);
     view.WSILcmPlate = std::to_string(roundEven(r));
-    const PSortedDotList cls =
-        FindPatternCells(wb, ctx, ws, r, MicroDotPicture::Texture, sink);
+    const PSortedDotList cls = FindPatternCells(wb, ctx, ws, r, MicroDotPicture::Texture, sink);
     ShowPlateStructAlternative(wb, ctx, cls, params.DSF, true, params, view, sink);
     sink.progress(100);
 }

@@ -56,9 +56,9 @@ struct StructureParams {
 
 // What the Structure pattern analysis shows besides the labels.
 struct StructureView {
-    MaskView mask;              // size histogram (shown in the LAMS page's MaskHistImg), grid
+    MaskView mask; // size histogram (shown in the LAMS page's MaskHistImg), grid
     Plane PlateStructHist{PlateStructHistWidth, PlateStructHistHeight}; // cleared frame
-    std::string WSILcmPlate;    // the ruling edit as rewritten
+    std::string WSILcmPlate; // the ruling edit as rewritten
 };
 
 // ShowPlateStructAlternative(tList, DSF, ShowGrid): values into SStructAreaREs (caption

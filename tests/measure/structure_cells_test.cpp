@@ -79,12 +79,14 @@ TEST_P(Structure_Cells, darkShareRulingAndAngleOnPlateCells) {
 
 // 564, 833 and 385 L/cm; the 30° lattices show as 60°. At 30° the share reads high: dark
 // openings +2.2 points, light openings +2.5 (833 L/cm) and +4.5 (385 L/cm, smaller opening).
-INSTANTIATE_TEST_SUITE_P(
-    Rulings, Structure_Cells,
-    ::testing::Values(CellCase{17.73, 10, 45, true, 45, 1.5}, CellCase{17.73, 10, 45, false, 45, 1.5},
-                      CellCase{12, 6.7, 45, false, 45, 1.5}, CellCase{26, 14.5, 45, false, 45, 1.5},
-                      CellCase{26, 14.5, 30, false, 60, 2.5}, CellCase{12, 6.7, 30, true, 60, 3.0},
-                      CellCase{26, 14, 30, true, 60, 5.0}));
+INSTANTIATE_TEST_SUITE_P(Rulings, Structure_Cells,
+                         ::testing::Values(CellCase{17.73, 10, 45, true, 45, 1.5},
+                                           CellCase{17.73, 10, 45, false, 45, 1.5},
+                                           CellCase{12, 6.7, 45, false, 45, 1.5},
+                                           CellCase{26, 14.5, 45, false, 45, 1.5},
+                                           CellCase{26, 14.5, 30, false, 60, 2.5},
+                                           CellCase{12, 6.7, 30, true, 60, 3.0},
+                                           CellCase{26, 14, 30, true, 60, 5.0}));
 
 // The LAMS pixel pattern keeps its opening share from 333 to 833 L/cm with the ring's period
 // as the cells' provisional period.
@@ -189,9 +191,8 @@ TEST_F(Structure_Display, toleranceLimitsAndLowerLimitOnlyBelowTheClassSize) {
 }
 
 TEST_F(Structure_Display, gridAnnotationOnlyStrictlyBetweenThirtyAndSixtyDegrees) {
-    for (const auto& [alpha, annotated] :
-         {std::pair{30.0, false}, std::pair{30.5, true}, std::pair{60.0, false},
-          std::pair{45.0, true}}) {
+    for (const auto& [alpha, annotated] : {std::pair{30.0, false}, std::pair{30.5, true},
+                                           std::pair{60.0, false}, std::pair{45.0, true}}) {
         PSortedDotList c = makeClass(100, 20, alpha);
         addDot(c, 100);
         show(c);

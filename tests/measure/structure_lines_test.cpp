@@ -44,12 +44,14 @@ TEST(Structure_Lines, darkSharePeriodAndLineWidth) {
         EXPECT_NEAR(wb.MyMess.LineWidth, c.period * dark / 100, 1.5) << c.period;
         EXPECT_GE(wb.MyMess.LineTol, 0);
         EXPECT_LE(wb.MyMess.LineTol, 100);
-        EXPECT_EQ(wb.labels.text("PLineStructRes"), SetVal(wb.units.Digits, wb.MyMess.LineTol) + "%");
+        EXPECT_EQ(wb.labels.text("PLineStructRes"),
+                  SetVal(wb.units.Digits, wb.MyMess.LineTol) + "%");
         const char* unit = c.units == UM_INCH_MIL ? " mil" : " µm";
         const char* freq = c.units == UM_METRIC ? " L/cm" : " LPI";
         EXPECT_NE(wb.labels.text("PeriodePlate").find(unit), std::string::npos);
         EXPECT_NE(wb.labels.text("FreqPlate").find(freq), std::string::npos);
-        EXPECT_EQ(wb.labels.text("SStructAreaREs"), SetVal(wb.units.Digits, wb.MyMess.DotArea) + "%");
+        EXPECT_EQ(wb.labels.text("SStructAreaREs"),
+                  SetVal(wb.units.Digits, wb.MyMess.DotArea) + "%");
         EXPECT_EQ(wb.MyMess.Periode2 == 0, wb.maxf2 <= 0);
     }
 }
@@ -86,8 +88,8 @@ TEST(Structure_Lines, toleranceOfTheComparison) {
     struct Case {
         int k, T;
     };
-    for (const Case c : {Case{-20000, 0}, Case{-10000, 0}, Case{-2500, 7500}, Case{0, 10000},
-                         Case{300, 10000}})
+    for (const Case c :
+         {Case{-20000, 0}, Case{-10000, 0}, Case{-2500, 7500}, Case{0, 10000}, Case{300, 10000}})
         EXPECT_EQ(lineStructureTolerance(c.k), c.T) << c.k;
 }
 
