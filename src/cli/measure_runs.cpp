@@ -85,8 +85,7 @@ const std::vector<MeasureRun>& measureRuns() {
         {"StructAutoLine", PG_STRUCTURE, false, "structure line pattern: dark share, periods",
          runStructureLines},
         {"StructureStreifen", PG_STRUCTURE, false,
-         "multibeam stripe: darkness inside the stripe (width: --multibeam)",
-         runStructureStripes},
+         "multibeam stripe: darkness inside the stripe (width: --multibeam)", runStructureStripes},
     };
     return runs;
 }
