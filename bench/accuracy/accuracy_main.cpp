@@ -128,6 +128,34 @@ std::vector<Case> buildCases() {
         c.label = label;
         cases.push_back(c);
     }
+    // Surface structures of the plate: micro cells, a line pattern and multibeam stripes.
+    for (int k = 0; k < 5; ++k, ++n) {
+        Case c;
+        Scene& s = c.scene;
+        s.material = plateMaterial();
+        s.blurSigma = BlurLevels[k & 1];
+        s.seed = uint64_t(1000 + n);
+        c.page = PG_STRUCTURE;
+        char label[64];
+        if (k < 2) {
+            const double period = k == 0 ? 10000.0 / 564 : 12.0;
+            s.kind = PatternKind::MicroCells;
+            s.cells = {period, k == 0 ? 45.0 : 30.0, period * 0.56, DotShape::Square, k == 1};
+            std::snprintf(label, sizeof label, "plate cells %3.0fL %2.0f°", 10000 / period,
+                          s.cells.angleDeg);
+        } else if (k == 2) {
+            s.kind = PatternKind::Lines;
+            s.lines = {40.0, 12.0, 30.0, 0.0};
+            std::snprintf(label, sizeof label, "plate lines 40um w12um 30°");
+        } else {
+            s.kind = PatternKind::Multibeam;
+            s.multibeam.stripeWidthUm = k == 3 ? 480 : 240;
+            s.multibeam.stripePeriodUm = 5000;
+            std::snprintf(label, sizeof label, "multibeam %3.0fum", s.multibeam.stripeWidthUm);
+        }
+        c.label = label;
+        cases.push_back(c);
+    }
     return cases;
 }
 
@@ -190,6 +218,7 @@ std::vector<Row> runCase(const Case& c, int index, const std::filesystem::path& 
         r.error = m.none;
         const double areaTruth = p.area == AreaReference::Window ? t.windowDotArea : t.dotArea;
         if (m.dotArea) r.dA = *m.dotArea - areaTruth;
+        if (m.stripeDark) r.dA = *m.stripeDark - t.stripeDarkShare;
         const double rulingTruth = t.lineFrequencyLcm > 0 ? t.lineFrequencyLcm : t.rulingLcm;
         if (m.rulingLcm && rulingTruth > 0) r.dR = 100 * (*m.rulingLcm - rulingTruth) / rulingTruth;
         if (m.angleDeg) r.dAng = angleError(*m.angleDeg, t.angleDeg, t.lineWidthUm > 0 ? 180 : 90);

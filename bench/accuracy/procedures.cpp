@@ -1,6 +1,7 @@
 #include "procedures.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,9 @@
 #include "measure/line_pattern.h"
 #include "measure/mask_measure.h"
 #include "measure/plate_measure.h"
+#include "measure/stripes.h"
+#include "measure/structure_cells.h"
+#include "measure/structure_lines.h"
 
 namespace taviron::accuracy {
 
@@ -27,6 +31,16 @@ bool lamsLines(const synth::Truth& t, int page) {
 
 bool lamsCells(const synth::Truth& t, int page) {
     return page == PG_LAMS && t.kind == "cells";
+}
+
+bool structureCells(const synth::Truth& t, int page) {
+    return page == PG_STRUCTURE && t.kind == "cells";
+}
+bool structureLines(const synth::Truth& t, int page) {
+    return page == PG_STRUCTURE && t.kind == "lines";
+}
+bool structureStripes(const synth::Truth& t, int page) {
+    return page == PG_STRUCTURE && t.kind == "multibeam";
 }
 
 bool plateScreen(const synth::Truth& t, int page) {
@@ -112,6 +126,55 @@ Measured pixelPattern(Workbench& wb, const synth::Truth& t) {
     return m;
 }
 
+// The pattern analysis of the Structure page, told the nominal ruling. It reports the dark share
+// of the cells (the micro dots are the dense parts), compared here as the printing share.
+Measured structureCellsRun(Workbench& wb, const synth::Truth& t) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    StructureView view;
+    NullProgress sink;
+    StructureParams p;
+    p.WSILcmPlate = std::to_string(std::lround(t.rulingLcm * 2.54 / wb.units.LUnits));
+    AnalyzeStructurebtnClick(wb, *ctx, wb.fft, p, view, sink);
+    Measured m = fromRecord(wb.MyMess);
+    if (m.dotArea && !t.inkDark) m.dotArea = 100 - *m.dotArea;
+    if (m.angleDeg) m.angleDeg = 90 - *m.angleDeg; // as for the mask dots
+    return m;
+}
+
+// The line structure of the Structure page: dark share, frequency and width of the dark lines.
+Measured structureLinesRun(Workbench& wb, const synth::Truth& t) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    NullProgress sink;
+    StructAutoLineClick(wb, *ctx, nullptr, sink);
+    const TMessung& r = wb.MyMess;
+    Measured m;
+    m.dotArea = t.inkDark ? r.DotArea : 100 - r.DotArea;
+    if (!(r.Freq1 > 0)) {
+        m.none = "no line frequency found";
+        return m;
+    }
+    m.rulingLcm = r.Freq1;
+    m.lineWidthUm = t.inkDark ? r.LineWidth : r.Periode1 - r.LineWidth;
+    return m;
+}
+
+// The multibeam stripes with the nominal half width of the rendered stripe; the dark share
+// inside the stripe is compared (dA column).
+Measured stripesRun(Workbench& wb, const synth::Truth& t) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    NullProgress sink;
+    const StripeResult r =
+        LocalDensbtnClick(wb, *ctx, int(std::lround(t.stripeWidthUm / 2)),
+                          std::filesystem::temp_directory_path(), nullptr, sink);
+    Measured m;
+    if (!r.hasR) {
+        m.none = "no sample in the stripe";
+        return m;
+    }
+    m.stripeDark = r.R;
+    return m;
+}
+
 } // namespace
 
 const std::vector<Procedure>& procedures() {
@@ -121,6 +184,9 @@ const std::vector<Procedure>& procedures() {
         {"plate-dots", AreaReference::Cell, plateScreen, plateDots},
         {"line-pattern", AreaReference::Window, lamsLines, linePattern},
         {"pixel-pattern", AreaReference::Cell, lamsCells, pixelPattern},
+        {"structure-cells", AreaReference::Cell, structureCells, structureCellsRun},
+        {"line-structure", AreaReference::Window, structureLines, structureLinesRun},
+        {"multibeam", AreaReference::Window, structureStripes, stripesRun},
         // The film analyses join here the same way.
     };
     return table;

@@ -21,6 +21,7 @@ struct Measured {
     std::optional<double> angleDeg;    // screen or line angle, degrees
     std::optional<double> diameterUm;  // mean diameter of the dots (elements), µm
     std::optional<double> lineWidthUm; // line width, µm
+    std::optional<double> stripeDark;  // dark share inside a multibeam stripe, percent
     std::string none;                  // why nothing was measured (the row shows it)
 };
 

@@ -9,8 +9,9 @@
 namespace taviron {
 
 namespace {
-constexpr std::array<const char*, 4> DotAreaResults{"MaskDotAreaRes", "PlateDotAreaRes",
-                                                    "FilmDotAreaRes", "SDotAreaRes"};
+constexpr std::array<const char*, 5> DotAreaResults{"MaskDotAreaRes", "PlateDotAreaRes",
+                                                    "FilmDotAreaRes", "SDotAreaRes",
+                                                    "SStructAreaREs"};
 constexpr std::array<const char*, 10> DashResults{
     "LCMResult", "LineWidthRes",  "PlateLCMResult",   "FLineWidthRes",      "PlateDotDiameterRes",
     "EFRes",     "FilmLCMResult", "FilmLineWidthRes", "FilmDotDiameterRes", "SLCMResult"};
@@ -47,6 +48,9 @@ void ShowEmpty(Workbench& wb, const Language* lang) {
         wb.labels.set(n, "...");
     wb.labels.set("FreqLabel", "/mm");
     wb.labels.set("PeriodeLabel", "µm");
+    wb.labels.set("PLineStructRes", "---");
+    wb.labels.set("FreqPlate", "/mm");
+    wb.labels.set("PeriodePlate", "µm");
     for (const char* n : EdgeFactorResults)
         wb.labels.set(n, "-.--");
 }

@@ -161,6 +161,10 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     in.lang = sh.haveLang ? &sh.lang : nullptr;
     in.tolerance = opt.tolerance;
     in.alternative = opt.alternative;
+    in.wsiLcm = opt.patternRuling;
+    in.annotation = opt.annotation;
+    in.multibeam = opt.multibeam;
+    in.homeDir = homeDir;
     if (opt.line)
         in.line = std::array<TPoint, 2>{TPoint{(*opt.line)[0], (*opt.line)[1]},
                                         TPoint{(*opt.line)[2], (*opt.line)[3]}};
@@ -297,6 +301,34 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
                 return false;
             }
             opt.alternative = n;
+        } else if (a == "--pattern-ruling") {
+            double r = 0;
+            if (!value(i, a, v)) return false;
+            if (!GetValue(v, r) || !std::isfinite(r) || r <= 0) {
+                error = "--pattern-ruling must be a positive number (displayed ruling unit)";
+                return false;
+            }
+            opt.patternRuling = v;
+        } else if (a == "--annotation") {
+            if (!value(i, a, v)) return false;
+            if (v == "diameter")
+                opt.annotation = 0;
+            else if (v == "size")
+                opt.annotation = 1;
+            else if (v == "area")
+                opt.annotation = 2;
+            else {
+                error = "--annotation must be diameter, size or area";
+                return false;
+            }
+        } else if (a == "--multibeam") {
+            int um = 0;
+            if (!value(i, a, v)) return false;
+            if (!parseInt(v, um) || um <= 0) {
+                error = "--multibeam must be a positive whole number of µm";
+                return false;
+            }
+            opt.multibeam = um;
         } else if (a == "--json") {
             opt.json = true;
         } else if (a == "--overlay") {
@@ -366,6 +398,11 @@ std::string measureHelp() {
          "  --tolerance PCT   dot size tolerance in percent (default 10)\n"
          "  --alternative N   show the N-th dot class of a Plate dot run, as N - 1 clicks of\n"
          "                    the Alternative button would\n"
+         "  --pattern-ruling R  nominal ruling of the pattern runs (AnalyzeMaskStruct,\n"
+         "                    AnalyzeStructurebtn) in the displayed unit; default: the unit's\n"
+         "  --annotation A    grid annotation of the pattern runs: diameter, size or area\n"
+         "  --multibeam UM    half the nominal stripe width of StructureStreifen, in µm\n"
+         "                    (default: the configuration's MULTIBEAM)\n"
          "  --json            one JSON object per file: file, type, every record field, labels\n"
          "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
          "\n"

@@ -23,6 +23,9 @@ struct MeasureOptions {
     std::optional<int> digits;              // --digits N
     std::string tolerance = "10";           // --tolerance PCT
     std::optional<int> alternative;         // --alternative N (dot classes of the Plate page)
+    std::optional<std::string> patternRuling; // --pattern-ruling R (WSILcm, WSILcmPlate)
+    std::optional<int> annotation;            // --annotation diameter|size|area (0, 1, 2)
+    std::optional<int> multibeam;             // --multibeam UM (Gravurewidth)
     bool json = false;                      // --json
     std::filesystem::path overlay;          // --overlay OUT.png (empty: none)
     std::vector<std::filesystem::path> files;

@@ -1,6 +1,7 @@
 #include "cli/measure_runs.h"
 
 #include "cli/measure_runs_plate.h"
+#include "cli/measure_runs_structure.h"
 #include "measure/line_measure.h"
 #include "measure/line_pattern.h"
 #include "measure/mask_measure.h"
@@ -13,6 +14,7 @@ MaskParams maskParams(const Workbench& wb, const RunInputs& in) {
     MaskParams p;
     p.TolEdit = in.tolerance;
     p.WSILcm = in.wsiLcm ? *in.wsiLcm : wb.units.pixelPatternDefault();
+    p.DSF = in.annotation.value_or(0);
     p.lang = in.lang;
     p.UpdateImage = in.updateImage;
     return p;
@@ -76,6 +78,14 @@ const std::vector<MeasureRun>& measureRuns() {
         {"DotNXPixel", PG_PLATE, false, "plate pixel dots: local thresholds", runPlatePixelDots},
         {"FLinebtn", PG_PLATE, true, "plate line width from the drag --line",
          runLineWidth<MT_PLATELINE>},
+        // --- Structure page
+        {"AnalyzeStructurebtn", PG_STRUCTURE, false,
+         "structure cells: dark share, ruling, angle (nominal ruling: WSILcmPlate)",
+         runStructurePattern},
+        {"StructAutoLine", PG_STRUCTURE, false, "structure line pattern: dark share, periods",
+         runStructureLines},
+        {"StructureStreifen", PG_STRUCTURE, false,
+         "multibeam stripe: darkness inside the stripe (width: --multibeam)", runStructureStripes},
     };
     return runs;
 }

@@ -4,6 +4,7 @@
 // handler. New procedures add one line to the table in measure_runs.cpp.
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct RunInputs {
     std::string lineLength = "500";            // the page's line length edit
     std::optional<std::array<TPoint, 2>> line; // drag: press point, release point (image)
     std::optional<int> alternative; // --alternative N: the N-th dot class shown (Plate page)
+    std::optional<int> annotation; // grid annotation of pattern runs: 0 diameter, 1 size, 2 area
+    std::optional<int> multibeam; // Gravurewidth of the stripe run (µm); else the configuration's
+    std::filesystem::path homeDir; // program folder (pictures of the stripe run)
     // The display pipeline the window runs as UpdateImage (nothing: rbmp := dbmp).
     std::function<void(Workbench&)> updateImage;
 };

@@ -13,6 +13,22 @@
 
 namespace taviron {
 
+LinePatternTexts linePatternTexts(const Units& u, double P1, double P2, double maxfcm,
+                                  double maxf2) {
+    const int dg = u.Digits;
+    const double ppi = u.PixelperInch;
+    LinePatternTexts t;
+    if (u.SUnits == UM_INCH_MIL)
+        t.period = SetVal(dg, 1000 * P1 / 25.4) + " - " + SetVal(dg, 1000 * P2 / 25.4) + " mil";
+    else
+        t.period = SetVal(dg, 1000 * P1) + " - " + SetVal(dg, 1000 * P2) + " µm";
+    if (u.SUnits == UM_METRIC)
+        t.freq = SetVal(dg, maxfcm) + " - " + SetVal(dg, maxf2 * ppi / 2600.96) + " L/cm";
+    else
+        t.freq = SetVal(dg, 2.54 * maxfcm) + " - " + SetVal(dg, maxf2 * ppi / 1024) + " LPI";
+    return t;
+}
+
 LinePatternResult AutoLine(Workbench& wb, AnalysisContext& ctx, const Language* lang,
                            ProgressSink& sink) {
     BusyScope busy(sink);
@@ -52,19 +68,13 @@ LinePatternResult AutoLine(Workbench& wb, AnalysisContext& ctx, const Language* 
         const double W = 1000 * P1 * p;
         const double S = wb.maxb / 2 * 1000 * 25.4 / ppi;
         const double freq2 = wb.maxf2 * ppi / 2600.96;
-        if (u.SUnits == UM_INCH_MIL) {
-            L.set("PeriodeLabel",
-                  SetVal(dg, 1000 * P1 / 25.4) + " - " + SetVal(dg, 1000 * P2 / 25.4) + " mil");
+        const LinePatternTexts t = linePatternTexts(u, P1, P2, res.maxfcm, wb.maxf2);
+        L.set("PeriodeLabel", t.period);
+        L.set("FreqLabel", t.freq);
+        if (u.SUnits == UM_INCH_MIL)
             L.set("LineWidthRes", SetVal(dg, W / 25.4) + " ± " + SetVal(dg, S / 25.4));
-        } else {
-            L.set("PeriodeLabel", SetVal(dg, 1000 * P1) + " - " + SetVal(dg, 1000 * P2) + " µm");
-            L.set("LineWidthRes", SetVal(dg, W) + " ± " + SetVal(dg, S));
-        }
-        if (u.SUnits == UM_METRIC)
-            L.set("FreqLabel", SetVal(dg, res.maxfcm) + " - " + SetVal(dg, freq2) + " L/cm");
         else
-            L.set("FreqLabel", SetVal(dg, 2.54 * res.maxfcm) + " - " +
-                                   SetVal(dg, wb.maxf2 * ppi / 1024) + " LPI");
+            L.set("LineWidthRes", SetVal(dg, W) + " ± " + SetVal(dg, S));
         M.LineWidth = W;
         M.LineTol = S;
         M.Periode1 = 1000 * P1;

@@ -3,6 +3,8 @@
 // weighted towards its centre, the dominant and secondary period of the pattern from the
 // spectrum, the line width and its spread.
 
+#include <string>
+
 #include "analysis/analysis_context.h"
 #include "app/progress.h"
 #include "app/workbench.h"
@@ -18,6 +20,14 @@ struct LinePatternResult {
     int rc = 0;           // GetMaxFreq's comparison; the window shows the composite when < 0
     Plane composite;      // colour picture of the three rings (GetMaxFreq with Show)
 };
+
+// Period and frequency texts of a line pattern in the unit mode: the two periods P1, P2 (mm),
+// the dominant frequency maxfcm (L/cm) and the secondary ring maxf2 (cycles per 1024 pixels).
+struct LinePatternTexts {
+    std::string period, freq;
+};
+LinePatternTexts linePatternTexts(const Units& u, double P1, double P2, double maxfcm,
+                                  double maxf2);
 
 // AutoLineClick: fills MyMess (DotArea, and with a dominant frequency on the LAMS page
 // LineWidth, LineTol, Periode1, Periode2, Freq1, Freq2) and the labels DotAreaCapMask,

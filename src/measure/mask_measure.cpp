@@ -12,13 +12,11 @@
 #include "app/value_text.h"
 #include "imaging/geometry.h"
 #include "imaging/threshold.h"
+#include "measure/structure_cells.h"
 
 namespace taviron {
 
 namespace {
-
-constexpr int PatternSide = 1024;
-constexpr int PatternOffset = 128; // first image column of the central square
 
 const TRect WholeImage{0, 0, ImWidth, ImHeight};
 
@@ -59,16 +57,6 @@ void meanAreas(PDot chain, double& dark, double& light) {
     }
     dark = nb ? sb / nb : 0;
     light = nw ? sw / nw : 0;
-}
-
-// The central square of dbmp (columns 128 .. 1151).
-Plane centralSquare(const Plane& dbmp) {
-    Plane w(PatternSide, PatternSide);
-    for (int y = 0; y < PatternSide && y < dbmp.height(); ++y) {
-        const uint8_t* s = dbmp.row(y) + 3 * PatternOffset;
-        std::copy(s, s + 3 * PatternSide, w.row(y));
-    }
-    return w;
 }
 
 } // namespace
@@ -163,92 +151,13 @@ void AnalyzeWSI(Workbench& wb, AnalysisContext& ctx, FftWorkspace& ws, const Mas
     sink.progress(0);
     ClearResult(ctx);
 
-    // 2. + 3. Spectrum of the central square.
-    Plane W = centralSquare(wb.dbmp);
-    ws.iComp.ensure(PatternSide);
-    SetImageToComplex(W, ws.iComp, PatternSide, 0, PatternSide);
-    sink.progress(3);
-    FFT2D(ws.iComp, PatternSide, PatternSide, 1, ws.plans);
-    sink.progress(14);
-
-    // 4. Nominal ruling, period and the expected ring.
+    // 2. .. 11. The nominal ruling, written back rounded, and the cells of the pattern,
+    // re-segmented in the grey plane.
     const double r = pixelPatternRuling(params.WSILcm, u);
     view.WSILcm = std::to_string(roundEven(r));
-    const double p = u.PixelperInch / (u.LUnits * r);
-    const double q = PatternSide / p;
-
-    // 5. The strongest ring near it and the pattern angle, folded into [0, 90].
-    double w = 0;
-    const double rho = GetMaxAmp(ws, PatternSide, q - 2, q + 10, w, ws.iComp);
-    double wg = -180 * w / std::numbers::pi;
-    while (wg > 90)
-        wg -= 90;
-    while (wg < 0)
-        wg += 90;
-
-    // 6. Band pass around the ring, back to a binary picture of the cells.
-    BandPassFilterTimes(PatternSide, ws.iComp, int(roundEven(rho + 5)), int(roundEven(rho - 4)));
-    sink.progress(17);
-    FFT2D(ws.iComp, PatternSide, PatternSide, -1, ws.plans);
-    SetComplexToImage(W, ws.iComp, PatternSide, 3, PatternSide);
-    const int TH = GetFFTTH(W, TRect{0, 0, PatternSide - 1, PatternSide - 1}, 0.8);
-    SetComplexToImageBin(W, ws.iComp, PatternSide, TH, 3, PatternSide);
-    sink.progress(31);
-
-    // 7. The light dots of the binary picture are the cells.
-    FillLocalTh(ctx, 128);
-    fullSizeOverlay(wb);
-    ctx.GDotList = GetDots(ctx, W, wb.rbmp, ctx.GResult, ctx.ThImage, 0,
-                           TRect{0, 0, PatternSide, PatternSide});
-    sink.progress(44);
-
-    // 8. Threshold of the grey plane (read only, so no copy of it is needed); the labels are
-    // written anew cell by cell.
-    if (wb.isDens)
-        FillLocalTh(ctx, wb.aHist.TH);
-    else
-        GetLocalTH(ctx, wb.dbmp, 200, 0, 170, false, 256, 4);
-    ctx.GResult.clear();
-
-    // 9. The class, with the ring as its provisional period.
-    const PSortedDotList cls = NewSortedDotList(ctx, true);
-    cls->distance = rho - 3;
-    cls->alpha = wg;
-    const double c = std::fabs(std::sqrt(2.0) * (rho - 3) / 2);
-
-    // 10. Every light cell re-segmented in the grey plane.
-    double sumSize = 0, sumEdge = 0;
-    int n = 0;
-    PDot first = nullptr;
-    PDotList list = nullptr;
-    for (PDot d = ctx.GDotList; d; d = d->next) {
-        if (d->isblack || d->border) continue;
-        if (!GetDotInCellPolygon(ctx, wb.dbmp, *d, c, wg, PatternOffset, 0, ctx.GResult,
-                                 ctx.ThImage))
-            continue;
-        sumSize += d->fsize;
-        sumEdge += d->fedge;
-        list = NewDotList(ctx.Store, d, list);
-        ++n;
-        if (!first) first = d;
-    }
-    sink.progress(93);
-
-    // 11. Class means, grid period and direction, grid table.
-    if (n > 0) {
-        cls->area = sumSize / n;
-        cls->edgelen = sumEdge / n;
-    }
-    cls->isBlack = false;
-    cls->Count = n;
-    cls->dots = list;
-    GetNachbarn(cls, cls->dots);
-    cls->distance = GetNachbarAbstand(cls->dots, cls->alpha, 1.25, 5);
-    if (first) FillGrid(ctx, cls, first->swp.X, first->swp.Y);
-    sink.progress(98);
+    const PSortedDotList cls = FindPatternCells(wb, ctx, ws, r, MicroDotPicture::Grey, sink);
 
     // 12. Show with the grid annotation.
-    makeOnlyAlternative(ctx, cls);
     ShowMaskAlternative(wb, ctx, cls, params.DSF, true, params, view, sink);
     sink.progress(100);
 }

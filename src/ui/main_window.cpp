@@ -509,6 +509,7 @@ void TFrmMain::DoFirstActivate() {
     Brand = cfg.brandIndex();
     setWindowTitle(windowCaption(Brand, SerialNo, programVersion()));
     drawLogo();
+    OpenStructureREfbtnClick();
     Sprache = cfg.Language;
     if (Sprache.compare(lang.name(), Qt::CaseInsensitive) != 0) {
         LanguageLoadResult r = lang.LoadLanguage(HomeDir, Sprache);

@@ -20,6 +20,7 @@
 #include "config/language.h"
 #include "config/profile.h"
 #include "measure/mask_display.h"
+#include "measure/structure_cells.h"
 #include "ui/about_window.h"
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
@@ -175,6 +176,14 @@ public:
     void editDotAt(QPoint image, bool ctrl, bool shift);
     void editPlateDotAt(QPoint image, bool ctrl, bool shift);
     MaskView maskView; // size histogram and grid texts of the last mask display
+    // Structure page
+    void AnalyzeStructurebtnClick();
+    void StructAutoLineClick();
+    void LocalDensbtnClick(); // StructureStreifen: the multibeam stripes
+    void SaveRefImgClick();
+    void OpenStructureREfbtnClick(); // also at the first activation
+    StructureView structureView;     // pictures of the last structure pattern analysis
+    Plane structureReference;        // the structure reference image shown
 
     // --- widgets (named as in the manual; objectName is the same)
     QFrame* Menupanel = nullptr;
@@ -236,6 +245,9 @@ private:
     void drawLogo();
     void connectPlatePage();
     void connectLamsPage();
+    void connectStructurePage();
+    StructureParams structureParams() const;
+    void showStructureReference();
     MaskParams maskParams() const;
     // Ends the manual and line modes as the automatic analyses do (the four buttons released).
     void releaseAnalysisModes();

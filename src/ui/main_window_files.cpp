@@ -246,7 +246,7 @@ constexpr LangEntry LanguageTable[] = {
     {lang::MEASRESULT, 21, "FreqPlateCap", Prop::Text},
     {lang::MEASRESULT, 22, "PeriodeCapMask", Prop::Text},
     {lang::MEASRESULT, 22, "PeriodePlateCap", Prop::Text},
-    {lang::MEASRESULT, 25, "SStructAreaCap", Prop::Text},
+    {lang::MEASRESULT, 25, "DotAreaCapStruct", Prop::Text},
     {lang::MEASRESULT, 37, "SizeLimitCap", Prop::Text},
     {lang::MEASRESULT, 38, "StructContrastCap", Prop::Text},
     {lang::MEASRESULT, 39, "Gammabtn", Prop::Text},

@@ -19,6 +19,8 @@ StructurePage::StructurePage(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(StructureStreifen, 0, 1);
     buttons->addWidget(StructAutoLine, 1, 0);
     buttons->addWidget(LocalDensbtn, 1, 1);
+    // The extra stripe button has no procedure of its own: StructureStreifen runs the stripes.
+    LocalDensbtn->hide();
     v->addLayout(buttons);
 
     StructLCMPanel = new ResultPanel(this, "StructLCMPanel");
@@ -39,7 +41,7 @@ StructurePage::StructurePage(QWidget* parent) : QWidget(parent) {
                                                 QStringLiteral("µm"));
     v->addWidget(PlateLineStructPanel);
     PlateStructAreaPanel = new ResultPanel(this, "PlateStructAreaPanel");
-    SStructAreaREs = PlateStructAreaPanel->addRow("SStructAreaCap", tr("Structure Area"),
+    SStructAreaREs = PlateStructAreaPanel->addRow("DotAreaCapStruct", tr("Structure Area"),
                                                   "SStructAreaREs", QStringLiteral("---%"));
     v->addWidget(PlateStructAreaPanel);
     PlateStructAreaPanel->hide();
@@ -147,7 +149,7 @@ StructurePage::StructurePage(QWidget* parent) : QWidget(parent) {
     DiameterRBPlate = makeRadio(dsf, "DiameterRBPlate", tr("Dot Diameter"));
     SizeRBPlate = makeRadio(dsf, "SizeRBPlate", tr("Dot Size"));
     AreaRBPlate = makeRadio(dsf, "AreaRBPlate", tr("Dot Area"));
-    DiameterRBPlate->setChecked(true);
+    AreaRBPlate->setChecked(true);
     dl->addWidget(DiameterRBPlate);
     dl->addWidget(SizeRBPlate);
     dl->addWidget(AreaRBPlate);
