@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   fonts-liberation2 fonts-dejavu-core
   desktop-file-utils appstream
+  fonts-crosextra-carlito
 )
 
 missing=()

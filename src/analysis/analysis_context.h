@@ -34,6 +34,9 @@ struct AnalysisContext : ThresholdContext, ClassResults {
     PDot GDot = nullptr;     // the dot last picked with the mouse
     PDot MaxDot = nullptr;   // the dot with the largest fsize (film and plate procedures)
     bool ResAvail = false;   // a segmentation result is available
+    // Raised by every ClearResult: tells the results of two analyses apart (the statistics
+    // replace a record on a class step only when it came from the result on display).
+    uint64_t ResultGeneration = 0;
 };
 
 } // namespace taviron

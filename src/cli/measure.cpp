@@ -13,6 +13,7 @@
 #include "analysis/analysis_context.h"
 #include "app/config_apply.h"
 #include "app/result_labels.h"
+#include "app/statistics.h"
 #include "app/value_text.h"
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
@@ -183,8 +184,37 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
         }
     }
     res.text = opt.json ? measurementJson(file.string(), *wb) : GetMessString(*wb);
+    res.record = wb->MyMess;
     res.ok = true;
     return res;
+}
+
+// --statistics: the records of the measured files, collected in argument order as the
+// statistics tabs collect them; a record that does not fit is named on stderr.
+bool writeStatistics(const Shared& sh, const MeasureOptions& opt,
+                     const std::vector<MeasureOutput>& results, std::ostream& err) {
+    Statistics st;
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (!results[i].ok) continue;
+        if (!st.AddStatistic(results[i].record))
+            err << "taviron-cli measure: " << opt.files[i].string()
+                << ": left out of the statistics ("
+                << (st.StatCount >= StatCapacity
+                        ? std::string("the list is full")
+                        : "type " + std::string(mtypeName(results[i].record.aType)) +
+                              ", the list holds " + std::string(mtypeName(st.type())))
+                << ")\n";
+    }
+    Units u = sh.units;
+    if (opt.units) u.applyMode(*opt.units);
+    if (opt.digits) u.Digits = *opt.digits;
+    QString error;
+    if (!SaveStatistik(st, QString::fromStdString(opt.statistics.string()), u,
+                       sh.haveLang ? &sh.lang : nullptr, error)) {
+        err << "taviron-cli measure: " << error.toStdString() << '\n';
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -334,6 +364,9 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
         } else if (a == "--overlay") {
             if (!value(i, a, v)) return false;
             opt.overlay = v;
+        } else if (a == "--statistics") {
+            if (!value(i, a, v)) return false;
+            opt.statistics = v;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             error = "unknown option " + a;
             return false;
@@ -405,6 +438,8 @@ std::string measureHelp() {
          "                    (default: the configuration's MULTIBEAM)\n"
          "  --json            one JSON object per file: file, type, every record field, labels\n"
          "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
+         "  --statistics OUT.txt  collect the records in the order given, as the statistics\n"
+         "                    tabs do (one type, at most 100), and write the text export\n"
          "\n"
          "Output: one line per file in the order given, the result line as sent to network\n"
          "clients (type letter, tab-separated values, final tab) or the JSON object. Several\n"
@@ -469,6 +504,7 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
         }
     }
     out.flush();
+    if (!opt.statistics.empty() && !writeStatistics(sh, opt, results, err)) status = 1;
     return status;
 }
 

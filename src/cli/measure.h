@@ -28,6 +28,7 @@ struct MeasureOptions {
     std::optional<int> multibeam;             // --multibeam UM (Gravurewidth)
     bool json = false;                      // --json
     std::filesystem::path overlay;          // --overlay OUT.png (empty: none)
+    std::filesystem::path statistics;       // --statistics OUT.txt (empty: none)
     std::vector<std::filesystem::path> files;
 };
 
@@ -40,6 +41,7 @@ struct MeasureOutput {
     bool ok = false;
     std::string text;  // result line or JSON object (no line break)
     std::string error; // why the file failed
+    TMessung record;   // the measurement record (for --statistics)
 };
 
 // Measures one file with its own workbench and analysis context.

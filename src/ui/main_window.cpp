@@ -128,6 +128,7 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     buildMenus();
     buildStatusBar();
     connectHandlers();
+    buildStatTabs();
 
     // The picture shown at start; a missing file leaves the grey view.
     const QString def = HomeDir + QStringLiteral("/defaultimage.bmp");
@@ -137,7 +138,7 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     }
     applyDebugVisibility();
     ZoomOn = 1;
-    StatActive = false;
+    stats.StatActive = false;
     OldBr = 0;
     OldGama = 0;
     OldSharp = 1;
@@ -522,6 +523,7 @@ void TFrmMain::DoFirstActivate() {
     applyConfig(cfg, wb.units, wb.values);
     applyUnitLabels(wb.units, wb.labels);
     ShowLabels();
+    CalcShowStat(); // the grids follow the unit mode and the decimal places
     GScreen = 0;
     GFScreen = 0;
     FirstActivate = false;

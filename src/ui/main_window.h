@@ -14,6 +14,7 @@
 
 #include "analysis/analysis_context.h"
 #include "app/progress.h"
+#include "app/statistics.h"
 #include "app/view_pipeline.h"
 #include "app/workbench.h"
 #include "config/config.h"
@@ -48,6 +49,7 @@ class CameraPage;
 class CalibrationPage;
 class PictureBox;
 class ClickLabel;
+class StatTab;
 
 class TFrmMain : public QMainWindow, public ProgressSink {
     Q_OBJECT
@@ -94,7 +96,7 @@ public:
     int Brand = 0;
     bool FirstActivate = true;
     bool ImgCaptured = false;
-    bool ManOn = false, LineOn = false, StatActive = false;
+    bool ManOn = false, LineOn = false;
     bool liveView = false; // the live preview runs (mouse actions ignored)
     int ZoomOn = 1;
     QPoint StartPos{-1, -1}, OldMark{-1, -1};
@@ -185,6 +187,36 @@ public:
     StructureView structureView;     // pictures of the last structure pattern analysis
     Plane structureReference;        // the structure reference image shown
 
+    // --- statistics tabs (the list is shared by the LAMS, Plate and Structure pages)
+    Statistics stats;
+    StatTab *MaskStat = nullptr, *PlateStat = nullptr, *StructStat = nullptr;
+    // Asks for the export file; nullopt = cancelled. By default a save dialog; tests replace it.
+    std::function<std::optional<QString>()> statFileChooser;
+    // Appends MyMess to the list (when it fits), then CalcShowStat and UpdateStatImgs.
+    void AddStatistic();
+    // The class stepping: the shown class replaces the record of the same result.
+    void StepStatistic();
+    void CalcShowStat(); // rebuilds the three grids from the list
+    void UpdateStatImgs();
+    void ClearMaskGrid();
+    void ClearPlateGrid();
+    void ClearStructGrid();
+    void SaveStatistik();
+    void NewStatbtnClick();
+    void NewPStatbtnClick();
+    void NewSStatbtnClick();
+    void StatPlusbtnClick();
+    void StatPPlusbtnClick();
+    void StatSPlusbtnClick();
+    void StatDelBtnClick();
+    void StatPDelbtnClick();
+    void StatSDelbtnClick();
+    void StatSavebtnClick();
+    void StatPSavebtnClick();
+    void StatSSavebtnClick();
+    // Collecting off and the three collect buttons released (page change, report buttons).
+    void stopCollecting();
+
     // --- widgets (named as in the manual; objectName is the same)
     QFrame* Menupanel = nullptr;
     QToolButton *Refreshbtn, *Capturebtn, *ZeroTRBtn, *Zoombtn, *UnZoombtn, *Densitybtn, *Savebtn,
@@ -259,6 +291,11 @@ private:
     void lineModeClick(int page);
     // Runs a Plate procedure with the window's modes and shows its outcome.
     template <typename F> void runPlate(F&& procedure);
+    void buildStatTabs();
+    void newStatClick();
+    void collectClick(int page);
+    void removeStatClick();
+    StatTab* statTab(int page) const;
     DisplaySettings displaySettings() const;
 
     QPointer<TFrmConnect> FrmConnect;

@@ -205,7 +205,7 @@ constexpr LangEntry LanguageTable[] = {
     {lang::MEASRESULT, 1, "AreaRB", Prop::Text},
     {lang::MEASRESULT, 1, "AreaRBPlate", Prop::Text},
     {lang::MEASRESULT, 3, "DiameterCapMask", Prop::Text},
-    {lang::MEASRESULT, 3, "DiameterCapPlate", Prop::Text},
+    {lang::MEASRESULT, 3, "DotDiameterCapPlate", Prop::Text},
     {lang::MEASRESULT, 3, "DotDiameterCapFilm", Prop::Text},
     {lang::MEASRESULT, 3, "SDiameterCap", Prop::Text},
     {lang::MEASRESULT, 3, "DiameterRB", Prop::Text},
@@ -215,10 +215,10 @@ constexpr LangEntry LanguageTable[] = {
     {lang::MEASRESULT, 4, "SizeRB", Prop::Text},
     {lang::MEASRESULT, 4, "SizeRBPlate", Prop::Text},
     {lang::MEASRESULT, 6, "EdgefaktorTitle", Prop::Text},
-    {lang::MEASRESULT, 6, "EFCapPlate", Prop::Text},
+    {lang::MEASRESULT, 6, "EdgeFactorCapPlate", Prop::Text},
     {lang::MEASRESULT, 6, "FilmEdgeFaktorTitle", Prop::Text},
-    {lang::MEASRESULT, 7, "LineWidthCapMask", Prop::Text},
-    {lang::MEASRESULT, 7, "FLineWidthCap", Prop::Text},
+    {lang::MEASRESULT, 7, "LineWidthLabel", Prop::Text},
+    {lang::MEASRESULT, 7, "PlateLineWidthLabel", Prop::Text},
     {lang::MEASRESULT, 7, "FilmLineWidthCap", Prop::Text},
     {lang::MEASRESULT, 8, "AlphaCapMask", Prop::Text},
     {lang::MEASRESULT, 8, "AlphaCapPlate", Prop::Text},
@@ -259,6 +259,21 @@ constexpr LangEntry LanguageTable[] = {
     {lang::MAINPANEL, 7, "Loadbtn", Prop::Tip},
     {lang::MAINPANEL, 9, "Reportbtn", Prop::Tip},
     {lang::MAINPANEL, 10, "OpenDBbtn", Prop::Tip},
+    {lang::HINT, 2, "NewStatbtn", Prop::Tip},
+    {lang::HINT, 2, "NewPStatbtn", Prop::Tip},
+    {lang::HINT, 2, "NewSStatbtn", Prop::Tip},
+    {lang::HINT, 3, "StatPlusbtn", Prop::Tip},
+    {lang::HINT, 3, "StatPPlusbtn", Prop::Tip},
+    {lang::HINT, 3, "StatSPlusbtn", Prop::Tip},
+    {lang::HINT, 4, "StatDelBtn", Prop::Tip},
+    {lang::HINT, 4, "StatPDelbtn", Prop::Tip},
+    {lang::HINT, 4, "StatSDelbtn", Prop::Tip},
+    {lang::HINT, 5, "StatPDFbtn", Prop::Tip},
+    {lang::HINT, 5, "StatPPDFbtn", Prop::Tip},
+    {lang::HINT, 5, "StatSPDFbtn", Prop::Tip},
+    {lang::HINT, 6, "StatSavebtn", Prop::Tip},
+    {lang::HINT, 6, "StatPSavebtn", Prop::Tip},
+    {lang::HINT, 6, "StatSSavebtn", Prop::Tip},
     {lang::HINT, 7, "FixScreenbtn", Prop::Tip},
     {lang::HINT, 7, "FixFScreenbtn", Prop::Tip},
     {lang::HINT, 7, "FixLAMSScreenbtn", Prop::Tip},
@@ -356,6 +371,8 @@ void TFrmMain::SetLanguage() {
         structure->StructmmG->setText(QStringLiteral("> + ") + tol);
         structure->StructmmK->setText(QStringLiteral("< - ") + tol);
     }
+    // The row titles of the statistics grids follow the captions.
+    if (MaskStat) CalcShowStat();
     // The database window has its own routine once it exists.
     if (TVDBFrm && TVDBFrm->metaObject()->indexOfMethod("SetLanguage()") >= 0)
         QMetaObject::invokeMethod(TVDBFrm, "SetLanguage", Qt::DirectConnection);

@@ -72,6 +72,7 @@ void TFrmMain::AnalyzeMaskbtnClick() {
     wb.page = PG_LAMS;
     taviron::AnalyzeMaskbtnClick(wb, *actx, maskParams(), maskView, *this);
     showMaskResult(maskView.dotDetails);
+    if (stats.StatActive) AddStatistic();
 }
 
 void TFrmMain::AnalyzeMaskStructClick() {
@@ -82,6 +83,7 @@ void TFrmMain::AnalyzeMaskStructClick() {
     taviron::AnalyzeMaskStructClick(wb, *actx, *fftWs_, maskParams(), maskView, *this);
     if (!maskView.WSILcm.empty()) lams->WSILcm->setText(QString::fromStdString(maskView.WSILcm));
     showMaskResult(maskView.dotDetails);
+    if (stats.StatActive) AddStatistic();
 }
 
 void TFrmMain::ManMaskbtnClick() {
@@ -102,6 +104,7 @@ void TFrmMain::ManMaskbtnClick() {
         ManOn = true;
         lams->ManMaskbtn->setChecked(true);
         showMaskResult(true);
+        if (stats.StatActive) AddStatistic();
     }
     setMaskValuesTabVisible(true);
     lams->LAMSDotAreaPanel->show();
@@ -181,6 +184,7 @@ void TFrmMain::AutoLineClick() {
     lams->LamsLineWidthPanel->show();
     lams->LAMSFreqPanel->show();
     lams->LAMSSRPanel->hide();
+    if (stats.StatActive) AddStatistic();
 }
 
 // --- line modes
@@ -251,6 +255,7 @@ bool TFrmMain::CalcLine(QPoint p1, QPoint p2) {
         AnalyseImage->drawLine(QLine(view(s.x0), view(s.y0), view(s.x1), view(s.y1)),
                                QColor(0, 255, 255), 3);
     ShowLabels();
+    if (stats.StatActive) AddStatistic(); // every measured drag, on every page
     return true;
 }
 

@@ -70,7 +70,7 @@ template <typename F> void TFrmMain::runPlate(F&& procedure) {
     ShowLabels();
     DrawZoomed(wb.rbmp);
     if (o.showDotAreaPanel) plate->PDotAreaPanel->show();
-    (void)o.addStatistic; // statistics collection joins with the statistics tabs
+    if (o.addStatistic && stats.StatActive) AddStatistic();
 }
 
 void TFrmMain::AnalyzePlateBtnClick() {
@@ -101,6 +101,7 @@ void TFrmMain::AlternativebtnClick() {
     runPlate([this](PlateModes& m, const PlateView& v) {
         return PlateAlternativeClick(wb, *actx, m, v);
     });
+    if (ImgCaptured && stats.StatActive) StepStatistic();
 }
 
 void TFrmMain::FixScreenbtnClick() {

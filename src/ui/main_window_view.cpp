@@ -466,7 +466,7 @@ void TFrmMain::AnalyzepagesChange(int tab) {
     endManualAndLineModes();
     Varianzlabel->hide();
     SharpPanel->setPalette(QPalette());
-    StatActive = false;
+    stopCollecting();
     wb.page = pageOfTab(tab);
     {
         const QSignalBlocker b(BRBar);

@@ -70,7 +70,7 @@ LamsPage::LamsPage(QWidget* parent) : QWidget(parent) {
 
     LamsLineWidthPanel = new ResultPanel(this, "LamsLineWidthPanel");
     LineWidthRes = LamsLineWidthPanel->addRow(
-        "LineWidthCapMask", tr("Line Width"), "LineWidthRes", QStringLiteral("---"),
+        "LineWidthLabel", tr("Line Width"), "LineWidthRes", QStringLiteral("---"),
         makeLabel(nullptr, "LWMicronsLabel", QStringLiteral("µm")));
     v->addWidget(LamsLineWidthPanel);
 

@@ -530,7 +530,10 @@ TEST(Analysis_ClearResult, resetsChainLabelsAndFlags) {
     s.ctx->GResult.at(1280, 3) = 7; // the spare column is not part of the image
     s.ctx->GDot = s.ctx->MaxDot = s.ctx->GDotList;
     s.ctx->ResAvail = true;
+    const uint64_t generation = s.ctx->ResultGeneration;
     ClearResult(*s.ctx);
+    // A new result: the statistics tell it from the one before.
+    EXPECT_EQ(s.ctx->ResultGeneration, generation + 1);
     EXPECT_EQ(s.ctx->GDotList, nullptr);
     EXPECT_EQ(s.ctx->GDot, nullptr);
     EXPECT_EQ(s.ctx->MaxDot, nullptr);
