@@ -127,7 +127,7 @@ Measured pixelPattern(Workbench& wb, const synth::Truth& t) {
 }
 
 // The pattern analysis of the Structure page, told the nominal ruling. It reports the dark share
-// of the cells (the micro dots are the dense parts), compared here as the printing share.
+// of the cells; the truth's dot area is the share of the openings, dark or light.
 Measured structureCellsRun(Workbench& wb, const synth::Truth& t) {
     auto ctx = std::make_unique<AnalysisContext>();
     StructureView view;
@@ -136,7 +136,7 @@ Measured structureCellsRun(Workbench& wb, const synth::Truth& t) {
     p.WSILcmPlate = std::to_string(std::lround(t.rulingLcm * 2.54 / wb.units.LUnits));
     AnalyzeStructurebtnClick(wb, *ctx, wb.fft, p, view, sink);
     Measured m = fromRecord(wb.MyMess);
-    if (m.dotArea && !t.inkDark) m.dotArea = 100 - *m.dotArea;
+    if (m.dotArea && !t.elementsDark) m.dotArea = 100 - *m.dotArea;
     if (m.angleDeg) m.angleDeg = 90 - *m.angleDeg; // as for the mask dots
     return m;
 }

@@ -12,6 +12,7 @@
 
 #include "app/type_icons.h"
 #include "app/view_model.h"
+#include "synth_files.h"
 #include "ui/main_window.h"
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
@@ -167,6 +168,40 @@ TEST(Ui_Statistics, plateAnalysesClassStepAndWrongPage) {
     EXPECT_EQ(w->PlateStat->cell(1, 0), w->lang.text(QStringLiteral("MEASRESULT"), 26));
     EXPECT_EQ(w->PlateStat->cell(0, 1), w->plate->DotAreaCapPlate->text());
     EXPECT_EQ(w->PlateStat->cell(0, 0), QStringLiteral("# 2"));
+}
+
+TEST(Ui_Statistics, everyMeasuredLineDragIsCollected) {
+    Window w;
+    // Light lines 30 µm wide every 100 µm, one centred on column 640.
+    synth::Scene scene;
+    scene.kind = synth::PatternKind::Lines;
+    scene.material = synth::lamsMaterial();
+    scene.lines = {100.0, 30.0, 90.0, 0.0};
+    scene.blurSigma = 0.8;
+    synth::Exposure ex;
+    ex.series = false;
+    ex.idealNoise = 1.0;
+    const QString fn = w.home.path() + QStringLiteral("/lines.TVN");
+    ASSERT_TRUE(
+        synth::writeTvn(synth::makeImage(scene, synth::Camera{}, ex, 0), fn.toStdString()).ok);
+    ASSERT_TRUE(w->LoadImageFile(fn));
+    w->Analyzepages->setCurrentIndex(TAB_LAMS);
+    w->lams->LineBtn->click();
+    const auto drag = [&](QPoint from, QPoint to) {
+        w->AnalyseImageMouseDown(from, Qt::LeftButton, Qt::NoModifier);
+        w->AnalyseImageMouseUp(to, Qt::LeftButton, Qt::NoModifier);
+    };
+    drag({636, 500}, {644, 503});
+    ASSERT_GT(w->wb.MyMess.LineWidth, 0);
+    w->MaskStat->StatPlus->click(); // the measured line is the first record
+    drag({636, 600}, {644, 602});
+    EXPECT_EQ(w->MaskStat->cell(0, 0), QStringLiteral("# 2"));
+    EXPECT_EQ(w->MaskStat->cell(0, 1),
+              w->findChild<QLabel*>(QStringLiteral("LineWidthLabel"))->text());
+    // A drag that finds no line adds nothing (its record would repeat the last width).
+    drag({636, 500}, {1279, 1023});
+    drag({5, 5}, {6, 6});
+    EXPECT_EQ(w->stats.StatCount, 2);
 }
 
 } // namespace
