@@ -75,8 +75,7 @@ int32_t burlDotSize(int32_t fsize, int32_t fedge, int P) {
 }
 
 PlateOutcome KodakDotbtnClick(Workbench& wb, AnalysisContext& ctx, PlateModes& modes,
-                              const BurlInputs& in, const PlateView& view,
-                              ProgressSink& progress) {
+                              const BurlInputs& in, const PlateView& view, ProgressSink& progress) {
     PlateOutcome out;
     if (!modes.ImgCaptured) return out;
     // 1. Manual mode off.
@@ -103,12 +102,12 @@ PlateOutcome KodakDotbtnClick(Workbench& wb, AnalysisContext& ctx, PlateModes& m
 
     // 5. Binary density plane; its inverse shows the burls light.
     BinLocalTh(ctx, wb.rbmp);
-    Plane A;
+    Plane A(wb.rbmp.width(), wb.rbmp.height());
     InvImg(wb.rbmp, A);
 
     // 6. Light dots up to the size limit.
-    ctx.GDotList = GetDots(ctx, A, wb.rbmp, ctx.GResult, ctx.ThImage, 0,
-                           TRect{0, 0, A.width(), A.height()});
+    ctx.GDotList =
+        GetDots(ctx, A, wb.rbmp, ctx.GResult, ctx.ThImage, 0, TRect{0, 0, A.width(), A.height()});
     progress.progress(20);
     const int32_t L = burlSizeLimit(sizeLimitUm(in), wb.units.PixelperInch);
     ctx.GDotList = RemoveLargeObjects(ctx, ctx.GDotList, ctx.GDotList, ctx.GResult, true, 10, L);

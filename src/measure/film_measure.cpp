@@ -277,8 +277,8 @@ void AnalyzeKFilm(Workbench& wb, AnalysisContext& ctx, FilmModes& modes, const F
     progress.progress(20);
 
     // 3. Clusters from (10, 10) on; specks go; inner dots.
-    ctx.GDotList = GetDots(ctx, A, wb.rbmp, ctx.GResult, ctx.ThImage, 0,
-                           TRect{10, 10, A.width(), A.height()});
+    ctx.GDotList =
+        GetDots(ctx, A, wb.rbmp, ctx.GResult, ctx.ThImage, 0, TRect{10, 10, A.width(), A.height()});
     progress.progress(20);
     ctx.GDotList = RemoveSmallObjects(ctx, ctx.GDotList, ctx.GDotList, ctx.GResult, 3);
     progress.progress(50);
@@ -388,8 +388,7 @@ FilmOutcome FilmAlternativeClick(Workbench& wb, AnalysisContext& ctx, FilmModes&
     modes.ManOn = false;
     out.releaseManualButtons = true;
     if (ctx.ActAlternative)
-        ctx.ActAlternative =
-            ctx.ActAlternative->next ? ctx.ActAlternative->next : ctx.GAlternative;
+        ctx.ActAlternative = ctx.ActAlternative->next ? ctx.ActAlternative->next : ctx.GAlternative;
     showRecordType(wb, ctx, modes, view);
     out.ran = true;
     out.showDotAreaPanel = true;
@@ -408,9 +407,9 @@ FilmOutcome FixFScreenbtnClick(Workbench& wb, const AnalysisContext& ctx, FilmMo
         // 2. Ask for the ruling; cancel keeps the button down and nothing fixed.
         fixDown = true;
         const std::optional<std::string> answer =
-            query ? query("TAVIRON", wb.labels.text("LCMLabelFilm"),
-                          wb.labels.text("FilmLCMResult"))
-                  : std::nullopt;
+            query
+                ? query("TAVIRON", wb.labels.text("LCMLabelFilm"), wb.labels.text("FilmLCMResult"))
+                : std::nullopt;
         if (answer) {
             const double v = GetVal(*answer);
             if (v > 0 && std::isfinite(v)) {

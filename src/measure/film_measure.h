@@ -91,8 +91,7 @@ void AnalyzeKFilm(Workbench& wb, AnalysisContext& ctx, FilmModes& modes, const F
 // The handlers of the page. Without an image they do nothing (ran false).
 // Analyze (MT_FILMDOT): the standard analysis with the density flag set while it runs.
 FilmOutcome AnalyzeFilmbtnClick(Workbench& wb, AnalysisContext& ctx, FilmModes& modes,
-                                const FilmInputs& in, const FilmView& view,
-                                ProgressSink& progress);
+                                const FilmInputs& in, const FilmView& view, ProgressSink& progress);
 // Mini Dots (MT_FILMSDOT).
 FilmOutcome AnalyseKFilmbtnClick(Workbench& wb, AnalysisContext& ctx, FilmModes& modes,
                                  const FilmView& view, ProgressSink& progress);
