@@ -20,6 +20,7 @@
 #include "app/zero_images.h"
 #include "cli/info_command.h"
 #include "cli/measure_runs.h"
+#include "cli/measure_runs_film.h"
 #include "cli/measure_runs_plate.h"
 #include "config/config.h"
 #include "config/language.h"
@@ -161,6 +162,9 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     in.lang = sh.haveLang ? &sh.lang : nullptr;
     in.tolerance = opt.tolerance;
     in.alternative = opt.alternative;
+    in.screen = opt.screen;
+    in.sizeLimit = opt.sizeLimit;
+    in.contrast = opt.contrast;
     if (opt.line)
         in.line = std::array<TPoint, 2>{TPoint{(*opt.line)[0], (*opt.line)[1]},
                                         TPoint{(*opt.line)[2], (*opt.line)[3]}};
@@ -297,6 +301,30 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
                 return false;
             }
             opt.alternative = n;
+        } else if (a == "--screen") {
+            double r = 0;
+            if (!value(i, a, v)) return false;
+            if (!GetValue(v, r) || !std::isfinite(r)) {
+                error = "--screen must be a ruling (a number; 0 or below: none)";
+                return false;
+            }
+            opt.screen = r;
+        } else if (a == "--size-limit") {
+            double s = 0;
+            if (!value(i, a, v)) return false;
+            if (!GetValue(v, s) || !std::isfinite(s) || s < 0) {
+                error = "--size-limit must be a size in µm, 0 or more";
+                return false;
+            }
+            opt.sizeLimit = v;
+        } else if (a == "--contrast") {
+            int c = 0;
+            if (!value(i, a, v)) return false;
+            if (!parseInt(v, c) || c < -10 || c > 30) {
+                error = "--contrast must be a whole number from -10 to 30";
+                return false;
+            }
+            opt.contrast = c;
         } else if (a == "--json") {
             opt.json = true;
         } else if (a == "--overlay") {
@@ -322,8 +350,9 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
         error = std::string(run->name) + " needs --line X0,Y0,X1,Y1";
         return false;
     }
-    if (opt.alternative && !formsPlateClasses(*run)) {
-        error = "--alternative needs AnalyzePlateBtn, DotAnalyze2TH or DotNXPixel";
+    if (opt.alternative && !formsPlateClasses(*run) && !formsFilmClasses(*run)) {
+        error = "--alternative needs AnalyzePlateBtn, DotAnalyze2TH, DotNXPixel, AnalyzeFilmbtn "
+                "or KFilmClusterbtn";
         return false;
     }
     if (opt.files.empty()) {
@@ -365,7 +394,11 @@ std::string measureHelp() {
          "  --digits N        decimal places of the texts (default: configuration)\n"
          "  --tolerance PCT   dot size tolerance in percent (default 10)\n"
          "  --alternative N   show the N-th dot class of a Plate dot run, as N - 1 clicks of\n"
-         "                    the Alternative button would\n"
+         "                    the Alternative button would (also AnalyzeFilmbtn, KFilmClusterbtn)\n"
+         "  --screen R        fixed screen ruling as typed into the page's Fix dialog (in the\n"
+         "                    ruling unit shown); 0 or below: none\n"
+         "  --size-limit UM   largest micro dot of KodakDotbtn in µm (default 20)\n"
+         "  --contrast P      structure contrast of KodakDotbtn, -10 to 30 (default 0)\n"
          "  --json            one JSON object per file: file, type, every record field, labels\n"
          "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
          "\n"

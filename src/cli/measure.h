@@ -23,6 +23,9 @@ struct MeasureOptions {
     std::optional<int> digits;              // --digits N
     std::string tolerance = "10";           // --tolerance PCT
     std::optional<int> alternative;         // --alternative N (dot classes of the Plate page)
+    std::optional<double> screen;           // --screen R: fixed ruling as typed into Fix
+    std::string sizeLimit = "20";           // --size-limit UM (burls)
+    int contrast = 0;                       // --contrast P, -10 .. 30 (burls)
     bool json = false;                      // --json
     std::filesystem::path overlay;          // --overlay OUT.png (empty: none)
     std::vector<std::filesystem::path> files;

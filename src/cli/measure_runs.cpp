@@ -1,5 +1,6 @@
 #include "cli/measure_runs.h"
 
+#include "cli/measure_runs_film.h"
 #include "cli/measure_runs_plate.h"
 #include "measure/line_measure.h"
 #include "measure/line_pattern.h"
@@ -74,8 +75,14 @@ const std::vector<MeasureRun>& measureRuns() {
         {"DotAnalyze2TH", PG_PLATE, false, "plate solid dots: local thresholds, dilatation",
          runPlateSolidDots},
         {"DotNXPixel", PG_PLATE, false, "plate pixel dots: local thresholds", runPlatePixelDots},
-        {"FLinebtn", PG_PLATE, true, "plate line width from the drag --line",
-         runLineWidth<MT_PLATELINE>},
+        {"KodakDotbtn", PG_PLATE, false, "plate burls (micro dots) up to --size-limit",
+         runBurls},
+        // --- Film page
+        {"AnalyzeFilmbtn", PG_FILM, false, "film dot area, ruling, angle, diameter",
+         runFilmDots},
+        {"AnalyseKFilmbtn", PG_FILM, false, "film mini dots (3 to 120 pixels)", runFilmMiniDots},
+        {"KFilmClusterbtn", PG_FILM, false, "film dot clusters (textured dots)",
+         runFilmClusters},
     };
     return runs;
 }

@@ -29,6 +29,9 @@ struct RunInputs {
     std::string lineLength = "500";            // the page's line length edit
     std::optional<std::array<TPoint, 2>> line; // drag: press point, release point (image)
     std::optional<int> alternative; // --alternative N: the N-th dot class shown (Plate page)
+    std::optional<double> screen;   // --screen R: fixed ruling as typed into the Fix dialog
+    std::string sizeLimit = "20";   // SizeLimit (µm) of the burl measurement
+    int contrast = 0;               // PlateTHBar of the burl measurement (-10 .. 30)
     // The display pipeline the window runs as UpdateImage (nothing: rbmp := dbmp).
     std::function<void(Workbench&)> updateImage;
 };
