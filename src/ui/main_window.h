@@ -174,6 +174,15 @@ public:
     // A click on a dot of the shown class (Ctrl adds, Shift removes, manual mode toggles).
     void editDotAt(QPoint image, bool ctrl, bool shift);
     void editPlateDotAt(QPoint image, bool ctrl, bool shift);
+    // FILM page and the burl button of the Plate page
+    void AnalyzeFilmbtnClick();
+    void AnalyseKFilmbtnClick();
+    void KFilmClusterbtnClick();
+    void ManFilmbtnClick();
+    void FilmAlternativeClick();
+    void FixFScreenbtnClick();
+    void KodakDotbtnClick();
+    void editFilmDotAt(QPoint image, bool ctrl, bool shift);
     MaskView maskView; // size histogram and grid texts of the last mask display
 
     // --- widgets (named as in the manual; objectName is the same)
@@ -236,6 +245,9 @@ private:
     void drawLogo();
     void connectPlatePage();
     void connectLamsPage();
+    void connectFilmPage();
+    // Runs a FILM procedure with the window's modes and shows its outcome.
+    template <typename F> void runFilm(F&& procedure);
     MaskParams maskParams() const;
     // Ends the manual and line modes as the automatic analyses do (the four buttons released).
     void releaseAnalysisModes();

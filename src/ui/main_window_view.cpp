@@ -120,6 +120,7 @@ void TFrmMain::connectHandlers() {
     connect(plate->PlateTHBar, &QSlider::valueChanged, this, [this] { PlateTHBarChange(); });
     connectPlatePage();
     connectLamsPage();
+    connectFilmPage();
 }
 
 int TFrmMain::activePage() const {
