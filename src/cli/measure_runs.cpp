@@ -75,14 +75,11 @@ const std::vector<MeasureRun>& measureRuns() {
         {"DotAnalyze2TH", PG_PLATE, false, "plate solid dots: local thresholds, dilatation",
          runPlateSolidDots},
         {"DotNXPixel", PG_PLATE, false, "plate pixel dots: local thresholds", runPlatePixelDots},
-        {"KodakDotbtn", PG_PLATE, false, "plate burls (micro dots) up to --size-limit",
-         runBurls},
+        {"KodakDotbtn", PG_PLATE, false, "plate burls (micro dots) up to --size-limit", runBurls},
         // --- Film page
-        {"AnalyzeFilmbtn", PG_FILM, false, "film dot area, ruling, angle, diameter",
-         runFilmDots},
+        {"AnalyzeFilmbtn", PG_FILM, false, "film dot area, ruling, angle, diameter", runFilmDots},
         {"AnalyseKFilmbtn", PG_FILM, false, "film mini dots (3 to 120 pixels)", runFilmMiniDots},
-        {"KFilmClusterbtn", PG_FILM, false, "film dot clusters (textured dots)",
-         runFilmClusters},
+        {"KFilmClusterbtn", PG_FILM, false, "film dot clusters (textured dots)", runFilmClusters},
     };
     return runs;
 }
