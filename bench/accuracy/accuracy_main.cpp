@@ -92,6 +92,36 @@ std::vector<Case> buildCases() {
         c.label = label;
         cases.push_back(c);
     }
+    // Film mini dots, textured film elements and plate burls (8 to 15 µm light dots).
+    struct Small {
+        int page;
+        double ruling, area, texture;
+        Elements elements;
+    };
+    for (const Small k :
+         {Small{PG_FILM, 200, 1.0, 0, Elements::Dots}, Small{PG_FILM, 150, 0.6, 0, Elements::Dots},
+          Small{PG_FILM, 60, 70, 6, Elements::Holes}, Small{PG_FILM, 60, 30, 6, Elements::Dots},
+          Small{PG_PLATE, 150, 1.13, 0, Elements::Dots},
+          Small{PG_PLATE, 100, 1.77, 0, Elements::Dots}}) {
+        Case c;
+        Scene& s = c.scene;
+        s.kind = PatternKind::Screen;
+        s.screen.rulingLcm = k.ruling;
+        s.screen.angleDeg = 15;
+        s.screen.dotArea = k.area;
+        s.screen.elements = k.elements;
+        s.screen.texturePeriodUm = k.texture;
+        s.material = k.page == PG_FILM ? filmMaterial() : Material{0.86, 0.36, 0.0};
+        s.blurSigma = 1.0;
+        c.noise = 1.0;
+        s.seed = uint64_t(1000 + n++);
+        c.page = k.page;
+        char label[64];
+        std::snprintf(label, sizeof label, "screen %3.0fL 15° %4.2f%% %s", k.ruling, k.area,
+                      k.texture > 0 ? "textured" : "round");
+        c.label = label;
+        cases.push_back(c);
+    }
     // Line patterns of the mask.
     const double periods[] = {60, 100, 150, 250};
     for (int k = 0; k < 8; ++k, ++n) {

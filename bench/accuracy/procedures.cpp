@@ -7,6 +7,9 @@
 
 #include "analysis/analysis_context.h"
 #include "app/progress.h"
+#include "app/value_text.h"
+#include "measure/film_burl.h"
+#include "measure/film_measure.h"
 #include "measure/line_pattern.h"
 #include "measure/mask_measure.h"
 #include "measure/plate_measure.h"
@@ -173,6 +176,70 @@ Measured stripesRun(Workbench& wb, const synth::Truth& t) {
     }
     m.stripeDark = r.R;
     return m;
+bool filmScreen(const synth::Truth& t, int page) {
+    return page == PG_FILM && t.kind == "screen";
+}
+
+// Mini dots: dark film dots of 3 to 120 pixels.
+bool filmMiniDots(const synth::Truth& t, int page) {
+    return filmScreen(t, page) && t.elementsDark && t.elementAreaPx >= 3 && t.elementAreaPx <= 120;
+}
+
+// Burls: light plate dots below the default size limit of 20 µm.
+bool plateBurls(const synth::Truth& t, int page) {
+    return plateScreen(t, page) && !t.elementsDark && t.elements == "dots" &&
+           t.elementDiameterUm <= 20;
+}
+
+// A film class shows the share of its own colour and the grid direction: back to the printing
+// share and the screen angle of the truth; the diameter is the label's (µm).
+Measured fromFilmClass(const Workbench& wb, const AnalysisContext& ctx, const synth::Truth& t) {
+    Measured m = fromRecord(wb.MyMess);
+    if (!m.dotArea) return m;
+    const bool dark = ctx.ActAlternative && ctx.ActAlternative->isBlack;
+    if (dark != t.inkDark) m.dotArea = 100 - *m.dotArea;
+    m.angleDeg = 90 - *m.angleDeg;
+    m.diameterUm.reset();
+    double d = 0;
+    if (GetValue(wb.labels.text("FilmDotDiameterRes"), d)) m.diameterUm = d;
+    return m;
+}
+
+Measured filmDots(Workbench& wb, const synth::Truth& t) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    FilmModes modes;
+    modes.ImgCaptured = true;
+    NullProgress sink;
+    AnalyzeFilmbtnClick(wb, *ctx, modes, FilmInputs{}, PlateView{}, sink);
+    return fromFilmClass(wb, *ctx, t);
+}
+
+Measured filmMini(Workbench& wb, const synth::Truth& t) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    FilmModes modes;
+    modes.ImgCaptured = true;
+    NullProgress sink;
+    AnalyseKFilmbtnClick(wb, *ctx, modes, PlateView{}, sink);
+    return fromFilmClass(wb, *ctx, t);
+}
+
+Measured filmCluster(Workbench& wb, const synth::Truth& t) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    FilmModes modes;
+    modes.ImgCaptured = true;
+    NullProgress sink;
+    KFilmClusterbtnClick(wb, *ctx, modes, PlateView{}, sink);
+    return fromFilmClass(wb, *ctx, t);
+}
+
+// The burl measurement with the Plate page's defaults (size limit 20 µm, contrast 0).
+Measured burls(Workbench& wb, const synth::Truth&) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    PlateModes modes;
+    modes.ImgCaptured = true;
+    NullProgress sink;
+    KodakDotbtnClick(wb, *ctx, modes, BurlInputs{}, PlateView{}, sink);
+    return fromRecord(wb.MyMess);
 }
 
 } // namespace
@@ -187,7 +254,10 @@ const std::vector<Procedure>& procedures() {
         {"structure-cells", AreaReference::Cell, structureCells, structureCellsRun},
         {"line-structure", AreaReference::Window, structureLines, structureLinesRun},
         {"multibeam", AreaReference::Window, structureStripes, stripesRun},
-        // The film analyses join here the same way.
+        {"film-dots", AreaReference::Cell, filmScreen, filmDots},
+        {"film-mini", AreaReference::Cell, filmMiniDots, filmMini},
+        {"film-cluster", AreaReference::Cell, filmScreen, filmCluster},
+        {"burl", AreaReference::Cell, plateBurls, burls},
     };
     return table;
 }

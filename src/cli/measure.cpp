@@ -21,6 +21,7 @@
 #include "app/zero_images.h"
 #include "cli/info_command.h"
 #include "cli/measure_runs.h"
+#include "cli/measure_runs_film.h"
 #include "cli/measure_runs_plate.h"
 #include "config/config.h"
 #include "config/language.h"
@@ -166,6 +167,9 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     in.annotation = opt.annotation;
     in.multibeam = opt.multibeam;
     in.homeDir = homeDir;
+    in.screen = opt.screen;
+    in.sizeLimit = opt.sizeLimit;
+    in.contrast = opt.contrast;
     if (opt.line)
         in.line = std::array<TPoint, 2>{TPoint{(*opt.line)[0], (*opt.line)[1]},
                                         TPoint{(*opt.line)[2], (*opt.line)[3]}};
@@ -359,6 +363,30 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
                 return false;
             }
             opt.multibeam = um;
+        } else if (a == "--screen") {
+            double r = 0;
+            if (!value(i, a, v)) return false;
+            if (!GetValue(v, r) || !std::isfinite(r)) {
+                error = "--screen must be a ruling (a number; 0 or below: none)";
+                return false;
+            }
+            opt.screen = r;
+        } else if (a == "--size-limit") {
+            double s = 0;
+            if (!value(i, a, v)) return false;
+            if (!GetValue(v, s) || !std::isfinite(s) || s < 0) {
+                error = "--size-limit must be a size in µm, 0 or more";
+                return false;
+            }
+            opt.sizeLimit = v;
+        } else if (a == "--contrast") {
+            int c = 0;
+            if (!value(i, a, v)) return false;
+            if (!parseInt(v, c) || c < -10 || c > 30) {
+                error = "--contrast must be a whole number from -10 to 30";
+                return false;
+            }
+            opt.contrast = c;
         } else if (a == "--json") {
             opt.json = true;
         } else if (a == "--overlay") {
@@ -387,8 +415,9 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
         error = std::string(run->name) + " needs --line X0,Y0,X1,Y1";
         return false;
     }
-    if (opt.alternative && !formsPlateClasses(*run)) {
-        error = "--alternative needs AnalyzePlateBtn, DotAnalyze2TH or DotNXPixel";
+    if (opt.alternative && !formsPlateClasses(*run) && !formsFilmClasses(*run)) {
+        error = "--alternative needs AnalyzePlateBtn, DotAnalyze2TH, DotNXPixel, AnalyzeFilmbtn "
+                "or KFilmClusterbtn";
         return false;
     }
     if (opt.files.empty()) {
@@ -436,6 +465,11 @@ std::string measureHelp() {
          "  --annotation A    grid annotation of the pattern runs: diameter, size or area\n"
          "  --multibeam UM    half the nominal stripe width of StructureStreifen, in µm\n"
          "                    (default: the configuration's MULTIBEAM)\n"
+         "                    the Alternative button would (also AnalyzeFilmbtn, KFilmClusterbtn)\n"
+         "  --screen R        fixed screen ruling as typed into the page's Fix dialog (in the\n"
+         "                    ruling unit shown); 0 or below: none\n"
+         "  --size-limit UM   largest micro dot of KodakDotbtn in µm (default 20)\n"
+         "  --contrast P      structure contrast of KodakDotbtn, -10 to 30 (default 0)\n"
          "  --json            one JSON object per file: file, type, every record field, labels\n"
          "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
          "  --statistics OUT.txt  collect the records in the order given, as the statistics\n"

@@ -26,6 +26,9 @@ struct MeasureOptions {
     std::optional<std::string> patternRuling; // --pattern-ruling R (WSILcm, WSILcmPlate)
     std::optional<int> annotation;            // --annotation diameter|size|area (0, 1, 2)
     std::optional<int> multibeam;             // --multibeam UM (Gravurewidth)
+    std::optional<double> screen;           // --screen R: fixed ruling as typed into Fix
+    std::string sizeLimit = "20";           // --size-limit UM (burls)
+    int contrast = 0;                       // --contrast P, -10 .. 30 (burls)
     bool json = false;                      // --json
     std::filesystem::path overlay;          // --overlay OUT.png (empty: none)
     std::filesystem::path statistics;       // --statistics OUT.txt (empty: none)

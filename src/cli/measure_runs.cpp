@@ -1,5 +1,6 @@
 #include "cli/measure_runs.h"
 
+#include "cli/measure_runs_film.h"
 #include "cli/measure_runs_plate.h"
 #include "cli/measure_runs_structure.h"
 #include "measure/line_measure.h"
@@ -86,6 +87,11 @@ const std::vector<MeasureRun>& measureRuns() {
          runStructureLines},
         {"StructureStreifen", PG_STRUCTURE, false,
          "multibeam stripe: darkness inside the stripe (width: --multibeam)", runStructureStripes},
+        {"KodakDotbtn", PG_PLATE, false, "plate burls (micro dots) up to --size-limit", runBurls},
+        // --- Film page
+        {"AnalyzeFilmbtn", PG_FILM, false, "film dot area, ruling, angle, diameter", runFilmDots},
+        {"AnalyseKFilmbtn", PG_FILM, false, "film mini dots (3 to 120 pixels)", runFilmMiniDots},
+        {"KFilmClusterbtn", PG_FILM, false, "film dot clusters (textured dots)", runFilmClusters},
     };
     return runs;
 }

@@ -33,6 +33,9 @@ struct RunInputs {
     std::optional<int> annotation; // grid annotation of pattern runs: 0 diameter, 1 size, 2 area
     std::optional<int> multibeam; // Gravurewidth of the stripe run (µm); else the configuration's
     std::filesystem::path homeDir; // program folder (pictures of the stripe run)
+    std::optional<double> screen;   // --screen R: fixed ruling as typed into the Fix dialog
+    std::string sizeLimit = "20";   // SizeLimit (µm) of the burl measurement
+    int contrast = 0;               // PlateTHBar of the burl measurement (-10 .. 30)
     // The display pipeline the window runs as UpdateImage (nothing: rbmp := dbmp).
     std::function<void(Workbench&)> updateImage;
 };

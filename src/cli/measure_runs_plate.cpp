@@ -1,5 +1,6 @@
 #include "cli/measure_runs_plate.h"
 
+#include "cli/measure_runs_film.h"
 #include "measure/plate_measure.h"
 
 namespace taviron::cli {
@@ -13,6 +14,7 @@ std::string runPlate(PlateHandler h, Workbench& wb, AnalysisContext& ctx, const 
                      ProgressSink& sink) {
     PlateModes modes;
     modes.ImgCaptured = true;
+    if (in.screen) modes.GScreen = fixedRulingPeriod(*in.screen, wb.units);
     PlateInputs pin;
     pin.PlateDotTol = in.tolerance;
     PlateView view;

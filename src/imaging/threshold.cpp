@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "imaging/grey_planes.h"
 
@@ -613,7 +614,41 @@ void countWindows(const Plane& FromBit, Plane& ToBit, int channel, int dim, int 
 
 void Dilatation(const Plane& FromBit, Plane& ToBit, int32_t channel, int32_t dim, int32_t th,
                 int32_t level) {
-    countWindows(FromBit, ToBit, channel, dim, level, [th](int, int) { return th; });
+    // One threshold for every window: running sums of the bright pixels give the same counts as
+    // counting each window, in a time that does not grow with the window. Written in place, the
+    // windows see the rows already written, so that case counts each window.
+    if (&FromBit == &ToBit) {
+        countWindows(FromBit, ToBit, channel, dim, level, [th](int, int) { return th; });
+        return;
+    }
+    dim = std::clamp(dim, 0, 10);
+    channel = std::clamp(channel, 0, 2);
+    if (!ToBit.sameSize(FromBit)) ToBit.resize(FromBit.width(), FromBit.height());
+    const int w = FromBit.width(), h = FromBit.height(), k = 2 * dim + 1;
+    if (w < k || h < k) return;
+    // col[x]: bright pixels of column x in the rows of the window.
+    std::vector<int> col(size_t(w), 0);
+    auto addRow = [&](int y, int sign) {
+        const uint8_t* p = FromBit.row(y) + channel;
+        for (int x = 0; x < w; ++x)
+            col[size_t(x)] += sign * (p[3 * x] > th);
+    };
+    for (int y = 0; y < k - 1; ++y)
+        addRow(y, 1);
+    for (int y = dim; y < h - dim; ++y) {
+        addRow(y + dim, 1);
+        uint8_t* out = ToBit.row(y);
+        int c = 0;
+        for (int x = 0; x < k - 1; ++x)
+            c += col[size_t(x)];
+        for (int x = dim; x < w - dim; ++x) {
+            c += col[size_t(x + dim)];
+            const uint8_t g = c > level ? 255 : 0;
+            out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = g;
+            c -= col[size_t(x - dim)];
+        }
+        addRow(y - dim, -1);
+    }
 }
 
 void DilatationLTH(const Plane& FromBit, Plane& ToBit, const TIntImage& th, int32_t channel,

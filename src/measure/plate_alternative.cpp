@@ -86,19 +86,7 @@ void ShowAlternative(Workbench& wb, const AnalysisContext& ctx, const TSortedDot
     }
 
     // 4. Overlay: the class's dots and their cells.
-    PlaneCanvas canvas(wb.rbmp);
-    const double cell = std::sqrt(2.0) / 2 * a.distance;
-    for (PDotList n = a.dots; n; n = n->next) {
-        const PDot p = n->dots;
-        if (!p) continue;
-        if (p->isblack) {
-            DrawPlateDot(wb.rbmp, p, ctx.GResult, 0, 255, 255, false);
-            DrawICell(canvas, p->swp, cell, a.alpha);
-        } else {
-            DrawPlateDot(wb.rbmp, p, ctx.GResult, 255, 255, 0, mask);
-            DrawCell(canvas, p->swp, cell, a.alpha);
-        }
-    }
+    PaintClassDots(wb.rbmp, ctx, a, mask, false);
 
     // 5. Spread of the dot diameters.
     double s1 = 0, s2 = 0;
@@ -116,6 +104,25 @@ void ShowAlternative(Workbench& wb, const AnalysisContext& ctx, const TSortedDot
     }
     wb.MyMess.StdDevDiam = s * 1000 * 25.4 / u.PixelperInch;
     wb.labels.set("StdDevPlate", SetVal(u.Digits, s * 1000 * u.DUnits / u.PixelperInch));
+}
+
+void PaintClassDots(Plane& rbmp, const AnalysisContext& ctx, const TSortedDotList& a, bool mask,
+                    bool classDotsOnly) {
+    PlaneCanvas canvas(rbmp);
+    canvas.penColor = PenRed;
+    const double cell = std::sqrt(2.0) / 2 * a.distance;
+    for (PDotList n = a.dots; n; n = n->next) {
+        const PDot p = n->dots;
+        if (!p) continue;
+        if (classDotsOnly && (p->isblack != a.isBlack || p->border)) continue;
+        if (p->isblack) {
+            DrawPlateDot(rbmp, p, ctx.GResult, 0, 255, 255, false);
+            DrawICell(canvas, p->swp, cell, a.alpha);
+        } else {
+            DrawPlateDot(rbmp, p, ctx.GResult, 255, 255, 0, mask);
+            DrawCell(canvas, p->swp, cell, a.alpha);
+        }
+    }
 }
 
 bool AlternativeStep(Workbench& wb, AnalysisContext& ctx, bool imgCaptured, double GScreen,

@@ -40,6 +40,13 @@ void ShowAlternative(Workbench& wb, const AnalysisContext& ctx, const TSortedDot
                      bool mask, double GScreen, const DisplaySettings* display,
                      const Language* lang);
 
+// Paints the dots of a class into rbmp: a dark dot cyan (DrawPlateDot without mask) with the cell
+// that has it at one corner (DrawICell), a light dot yellow (DrawPlateDot with mask) with the
+// cell around it (DrawCell); cells of √2 / 2 × distance in the direction alpha, red. With
+// classDotsOnly only the dots of the class's colour that do not touch the border are painted.
+void PaintClassDots(Plane& rbmp, const AnalysisContext& ctx, const TSortedDotList& a, bool mask,
+                    bool classDotsOnly);
+
 // The Alternative button: nothing without an image (false). Otherwise ctx.ActAlternative moves to
 // the next class (from the last back to the first), it is shown with the mask flag of an
 // MT_PLATESDOT record, and MESSTYPE takes the record's type. The window then switches the manual

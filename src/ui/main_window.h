@@ -177,6 +177,15 @@ public:
     // A click on a dot of the shown class (Ctrl adds, Shift removes, manual mode toggles).
     void editDotAt(QPoint image, bool ctrl, bool shift);
     void editPlateDotAt(QPoint image, bool ctrl, bool shift);
+    // FILM page and the burl button of the Plate page
+    void AnalyzeFilmbtnClick();
+    void AnalyseKFilmbtnClick();
+    void KFilmClusterbtnClick();
+    void ManFilmbtnClick();
+    void FilmAlternativeClick();
+    void FixFScreenbtnClick();
+    void KodakDotbtnClick();
+    void editFilmDotAt(QPoint image, bool ctrl, bool shift);
     MaskView maskView; // size histogram and grid texts of the last mask display
     // Structure page
     void AnalyzeStructurebtnClick();
@@ -280,6 +289,9 @@ private:
     void connectStructurePage();
     StructureParams structureParams() const;
     void showStructureReference();
+    void connectFilmPage();
+    // Runs a FILM procedure with the window's modes and shows its outcome.
+    template <typename F> void runFilm(F&& procedure);
     MaskParams maskParams() const;
     // Ends the manual and line modes as the automatic analyses do (the four buttons released).
     void releaseAnalysisModes();

@@ -43,6 +43,7 @@ void TFrmMain::releaseAnalysisModes() {
     LineOn = false;
     for (QPushButton* b : {plate->ManPlatebtn, lams->ManMaskbtn, lams->LineBtn, plate->FLinebtn})
         b->setChecked(false);
+    film->ManFilmbtn->setChecked(false);
 }
 
 void TFrmMain::setMaskValuesTabVisible(bool visible) {
@@ -164,8 +165,11 @@ void TFrmMain::editDotAt(QPoint image, bool ctrl, bool shift) {
     case PG_PLATE:
         editPlateDotAt(image, ctrl, shift);
         break;
+    case PG_FILM:
+        editFilmDotAt(image, ctrl, shift);
+        break;
     default:
-        break; // the film class display joins with the film page
+        break;
     }
 }
 
@@ -174,6 +178,7 @@ void TFrmMain::AutoLineClick() {
     ManOn = false;
     plate->ManPlatebtn->setChecked(false);
     lams->ManMaskbtn->setChecked(false);
+    film->ManFilmbtn->setChecked(false);
     wb.page = activePage();
     const LinePatternResult r = AutoLine(wb, *actx, lang.count() > 0 ? &lang : nullptr, *this);
     hideResultPanels(); // the procedure emptied the labels before filling them

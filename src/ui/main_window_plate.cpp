@@ -14,6 +14,7 @@
 #include "measure/plate_measure.h"
 #include "ui/main_window.h"
 #include "ui/page_camera.h"
+#include "ui/page_film.h"
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
@@ -58,6 +59,7 @@ template <typename F> void TFrmMain::runPlate(F&& procedure) {
              {plate->ManPlatebtn, lams->ManMaskbtn, lams->LineBtn, plate->FLinebtn})
             b->setChecked(false);
     plate->ManPlatebtn->setChecked(o.manPlateDown || ManOn);
+    film->ManFilmbtn->setChecked(false); // a manual mode that is on now is the plate's
     if (o.drawHist) DrawHist();
     if (o.histMarkX) {
         QImage img = camera->HistImg->image();

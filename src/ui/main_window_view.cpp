@@ -121,6 +121,7 @@ void TFrmMain::connectHandlers() {
     connectPlatePage();
     connectLamsPage();
     connectStructurePage();
+    connectFilmPage();
 }
 
 int TFrmMain::activePage() const {

@@ -67,6 +67,12 @@ QJsonObject sceneJson(const Scene& s) {
                                   {"extra_dots", s.screen.extraDots},
                                   {"phase_u", s.screen.phaseU},
                                   {"phase_v", s.screen.phaseV}};
+        if (s.screen.texturePeriodUm > 0) {
+            QJsonObject screen = o["screen"].toObject();
+            screen["texture_period_um"] = s.screen.texturePeriodUm;
+            screen["texture_area_pct"] = s.screen.textureArea;
+            o["screen"] = screen;
+        }
         break;
     case PatternKind::Lines:
     case PatternKind::SingleLine:
@@ -120,6 +126,7 @@ QJsonObject truthJson(const Truth& t) {
         o["element_size_um"] = t.elementSizeUm;
         if (t.elementMinorUm > 0) o["element_minor_um"] = t.elementMinorUm;
         o["elements_touch"] = t.elementsTouch;
+        if (t.printedArea > 0 && t.printedArea != t.dotArea) o["printed_area_pct"] = t.printedArea;
         o["missing"] = points(t.missing);
         o["extra"] = points(t.extra);
     }

@@ -25,6 +25,7 @@ const char* Usage =
     "          --ppi N (43000)  --seed N  --dust N  --blur SIGMA_PX  --grain F\n"
     "screen:   --ruling LCM  --angle DEG  --area PCT  --shape round|square|elliptical\n"
     "          --aspect F  --elements auto|dots|holes  --missing N  --extra N\n"
+    "          --texture-um UM  --texture-area PCT (elements made of micro dots)\n"
     "lines:    --period-um UM  --width-um UM  --angle DEG  --offset-um UM\n"
     "cells:    --period-um UM  --opening-um UM  --angle DEG  --shape round|square  "
     "--dark-openings\n"
@@ -130,6 +131,8 @@ int render(int argc, char** argv) {
          }},
         {"--missing", whole(scene.screen.missingDots)},
         {"--extra", whole(scene.screen.extraDots)},
+        {"--texture-um", num(scene.screen.texturePeriodUm)},
+        {"--texture-area", num(scene.screen.textureArea)},
         {"--period-um", [&](const std::string& v) { return havePeriod = toDouble(v, period); }},
         {"--width-um", num(scene.lines.widthUm)},
         {"--offset-um", num(scene.lines.offsetUm)},

@@ -258,6 +258,19 @@ void Pattern::buildScreen() {
     if (s.shape == DotShape::Elliptical)
         truth_.elementMinorUm = truth_.elementSizeUm * lattice_.aspect();
     truth_.elementsTouch = lattice_.touches();
+    truth_.printedArea = truth_.dotArea;
+
+    // Texture: the elements' own colour only on the micro dots inside them.
+    if (s.texturePeriodUm > 0) {
+        const double t = std::clamp(s.textureArea, 0.0, 100.0) / 100;
+        textured_ = true;
+        textureLattice_ = Lattice(pixelsFromUm(s.texturePeriodUm, scene_.PixelperInch), s.angleDeg,
+                                  DotShape::Round, t, 1, cx, cy);
+        const double elementShare = (holes ? 1 - a : a) * t;
+        const double dark = elementsDark_ ? elementShare : 1 - elementShare;
+        truth_.darkShare = 100 * dark;
+        truth_.printedArea = truth_.inkDark ? 100 * dark : 100 * (1 - dark);
+    }
     pickMissingAndExtra(lattice_);
 }
 
@@ -367,7 +380,10 @@ double Pattern::darkDistance(double x, double y) const {
         return truth_.inkDark ? Far : -Far;
     case PatternKind::Screen:
     case PatternKind::MicroCells: {
-        const double d = lattice_.elementDistance(x, y);
+        double d = lattice_.elementDistance(x, y);
+        // Inside a textured element only its micro dots keep its colour: the intersection, whose
+        // distance bound is the larger of the two.
+        if (textured_) d = std::max(d, textureLattice_.elementDistance(x, y));
         return elementsDark_ ? d : -d;
     }
     case PatternKind::Lines:

@@ -82,6 +82,8 @@ private:
     Truth truth_;
     double dark_ = 0, light_ = 1;
     Lattice lattice_, stripeLattice_;
+    Lattice textureLattice_; // micro dots inside textured screen elements
+    bool textured_ = false;
     bool elementsDark_ = true;
     // lines: unit normal and period, width and offset in pixels
     double nx_ = 0, ny_ = 1, linePeriod_ = 1, halfWidth_ = 0, lineOffset_ = 0;

@@ -62,6 +62,11 @@ struct ScreenParams {
     int extraDots = 0;   // elements added between four lattice places
     double phaseU = 0.0; // shift of the lattice along its axes, in periods (0: an element
     double phaseV = 0.0; // centred on the image centre)
+    // Textured elements: inside each element its own colour is a lattice of round micro dots of
+    // this period (µm; 0: plain elements) covering textureArea percent of the element, the rest
+    // is the other colour. A clear hole is then a cluster of clear micro dots.
+    double texturePeriodUm = 0.0;
+    double textureArea = 50.0;
 };
 
 struct LineParams {
@@ -122,6 +127,10 @@ struct Truth {
     double darkShare = 0;
     double windowDarkShare = 0;
     double windowDotArea = 0;
+    // Share actually printed (ink) by the parameters, percent: the dot area of the envelopes
+    // (dotArea) with the texture inside the elements taken into account. Equal to dotArea for
+    // plain elements.
+    double printedArea = 0;
 
     // Screens and cell lattices.
     double rulingLcm = 0, rulingLpi = 0, periodPx = 0, periodUm = 0, angleDeg = 0;
