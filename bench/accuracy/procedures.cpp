@@ -176,6 +176,8 @@ Measured stripesRun(Workbench& wb, const synth::Truth& t) {
     }
     m.stripeDark = r.R;
     return m;
+}
+
 bool filmScreen(const synth::Truth& t, int page) {
     return page == PG_FILM && t.kind == "screen";
 }
