@@ -180,6 +180,8 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     }
     res.text = opt.json ? measurementJson(file.string(), *wb) : GetMessString(*wb);
     res.ok = true;
+    if (opt.store.on)
+        res.record = {wb->page, wb->MyMess, std::make_shared<const Plane>(std::move(wb->ibmp))};
     return res;
 }
 
@@ -302,6 +304,8 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
         } else if (a == "--overlay") {
             if (!value(i, a, v)) return false;
             opt.overlay = v;
+        } else if (const int st = takeStoreOption(args, i, opt.store, error); st >= 0) {
+            if (st == 0) return false;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             error = "unknown option " + a;
             return false;
@@ -330,7 +334,7 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
         error = "no image file given";
         return false;
     }
-    return true;
+    return checkStoreOptions(opt.store, error);
 }
 
 MeasureOutput measureFile(const std::filesystem::path& file, const MeasureOptions& opt,
@@ -368,6 +372,10 @@ std::string measureHelp() {
          "                    the Alternative button would\n"
          "  --json            one JSON object per file: file, type, every record field, labels\n"
          "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
+         "  --store           store each record with its picture in the measurement database\n"
+         "                    (the DATABASE key of the program folder, or --database FILE|URL;\n"
+         "                    a named file that does not exist is made)\n"
+         "  --job J, --plate P, --operator O, --comment C  job data stored with --store\n"
          "\n"
          "Output: one line per file in the order given, the result line as sent to network\n"
          "clients (type letter, tab-separated values, final tab) or the JSON object. Several\n"
@@ -432,6 +440,11 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
         }
     }
     out.flush();
+    if (opt.store.on) {
+        std::vector<const MeasuredRecord*> records;
+        for (const MeasureOutput& r : results) records.push_back(r.ok ? &r.record : nullptr);
+        if (!storeRecords(opt.store, homeDir, opt.files, records, err)) status = 1;
+    }
     return status;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/workbench.h"
+#include "cli/measure_store.h"
 
 namespace taviron::cli {
 
@@ -26,6 +27,7 @@ struct MeasureOptions {
     bool json = false;                      // --json
     std::filesystem::path overlay;          // --overlay OUT.png (empty: none)
     std::vector<std::filesystem::path> files;
+    StoreOptions store; // --store and the job data
 };
 
 // Parses the arguments after "measure"; false with a message for a usage error.
@@ -37,6 +39,7 @@ struct MeasureOutput {
     bool ok = false;
     std::string text;  // result line or JSON object (no line break)
     std::string error; // why the file failed
+    MeasuredRecord record; // with --store: what goes into the database
 };
 
 // Measures one file with its own workbench and analysis context.

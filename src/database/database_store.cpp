@@ -10,6 +10,9 @@
 #include <QUuid>
 
 #include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 
@@ -472,8 +475,8 @@ DbError DatabaseStore::createEmptyFile(const QString& path) {
     if (QFileInfo::exists(path))
         return DbError::other(QStringLiteral("The file \"%1\" exists already.").arg(path));
     // Built under a temporary name and renamed, so no half-made file takes the name.
-    const QString temp = path + QStringLiteral(".new");
-    QFile::remove(temp);
+    const QString temp =
+        path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     DbError e;
     {
         DatabaseStore s(tempConnectionName(QStringLiteral("TAVIRON_create")));
@@ -490,13 +493,21 @@ DbError DatabaseStore::createEmptyFile(const QString& path) {
         }
         s.close();
     }
-    if (!e && !QFile::rename(temp, path))
-        e = DbError::other(QStringLiteral("The file \"%1\" cannot be written.").arg(path));
-    if (e) {
-        QFile::remove(temp);
-        QFile::remove(temp + QStringLiteral("-wal"));
-        QFile::remove(temp + QStringLiteral("-shm"));
+    if (!e) {
+        // A hard link never replaces a file another process made meanwhile; where the file
+        // system has no hard links the file is renamed.
+        const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(path);
+        if (::link(from.constData(), to.constData()) != 0) {
+            if (errno == EEXIST)
+                e = DbError::other(QStringLiteral("The file \"%1\" exists already.").arg(path));
+            else if (QFileInfo::exists(path) || !QFile::rename(temp, path))
+                e = DbError::other(QStringLiteral("The file \"%1\" cannot be written.").arg(path));
+        }
     }
+    QFile::remove(temp);
+    QFile::remove(temp + QStringLiteral("-wal"));
+    QFile::remove(temp + QStringLiteral("-shm"));
+    QFile::remove(temp + QStringLiteral("-journal"));
     return e;
 }
 
