@@ -47,6 +47,7 @@ class CameraPage;
 class CalibrationPage;
 class PictureBox;
 class ClickLabel;
+class DatabaseStore;
 
 class TFrmMain : public QMainWindow, public ProgressSink {
     Q_OBJECT
@@ -60,6 +61,8 @@ public:
     void setAboutWindow(TAboutFrm* w) { AboutFrm = w; }
     void setDatabaseWindow(QWidget* w) { TVDBFrm = w; }
     void setSettingsWindow(QWidget* w) { FrmSettings = w; }
+    // The measurement database shared with the other windows (made in main).
+    void setDatabaseStore(DatabaseStore* s) { DBStore = s; }
 
     // First activation: languages, device selection, configuration. False when the program has
     // to end (a language file is missing); the message is in lastError().
@@ -175,6 +178,15 @@ public:
     void editDotAt(QPoint image, bool ctrl, bool shift);
     void editPlateDotAt(QPoint image, bool ctrl, bool shift);
     MaskView maskView; // size histogram and grid texts of the last mask display
+    // Measurement database (main_window_database.cpp).
+    DatabaseStore* DBStore = nullptr;
+    void CreateDatabase1Click();
+    void OpenDatabase1Click();
+    // Opens the database of the "DATABASE" key and names it in panel 6; false with a message.
+    bool OpenMeasurementDatabase();
+    // File of the database dialogs (save or open, caption, preset); empty = cancelled. By
+    // default a file dialog; tests replace it.
+    std::function<QString(bool, const QString&, const QString&)> databaseFileQuery;
 
     // --- widgets (named as in the manual; objectName is the same)
     QFrame* Menupanel = nullptr;
@@ -219,6 +231,9 @@ protected:
 
 private:
     void buildMenus();
+    void connectDatabaseHandlers();
+    QString askDatabaseFile(bool save, const QString& caption, const QString& preset);
+    bool useDatabaseKey(const QString& file);
     void buildToolbar(QWidget* parent);
     void buildPreviewPanel(QWidget* parent);
     void buildPages();
