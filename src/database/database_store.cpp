@@ -394,6 +394,8 @@ DbError DatabaseStore::upgrade() {
         rollback();
         return DbError::other(sqlErrorText(e));
     };
+    // A database that has everything is not written to: opening needs no write lock then.
+    if (upToDate()) return {};
     if (DbError e = beginWrite()) return DbError::other(e.text);
     QSqlQuery q(db);
     if (d.engine == DbEngine::Postgres &&
@@ -469,6 +471,35 @@ DbError DatabaseStore::upgrade() {
     q.finish();
     if (DbError e = commit()) return DbError::other(e.text);
     return {};
+}
+
+bool DatabaseStore::upToDate() {
+    QSqlDatabase db = connection();
+    const Dialect& d = *dialect_;
+    QStringList tables;
+    QSqlError err;
+    if (!listTables(db, d, tables, err)) return false;
+    for (DbTable t : {DbTable::Mask, DbTable::Plate, DbTable::Splate, DbTable::Film}) {
+        if (!tables.contains(tableName(t)) || !tables.contains(imageTableName(t))) return false;
+        QStringList have;
+        if (!listColumns(db, d, tableName(t), have, err)) return false;
+        for (const ColumnDef& c : tableColumns(t))
+            if (!have.contains(c.name)) return false;
+    }
+    if (!tables.contains(QStringLiteral("BACKUP"))) return false;
+    QSqlQuery q(db);
+    if (!run(q, QStringLiteral("SELECT COUNT(*) FROM \"BACKUP\"")) || !q.next() ||
+        q.value(0).toLongLong() == 0)
+        return false;
+    if (d.engine == DbEngine::Sqlite) {
+        if (!run(q, QStringLiteral("PRAGMA user_version")) || !q.next() ||
+            q.value(0).toInt() < SchemaVersion)
+            return false;
+        if (!run(q, QStringLiteral("PRAGMA application_id")) || !q.next() ||
+            q.value(0).toInt() != ApplicationId)
+            return false;
+    }
+    return true;
 }
 
 DbError DatabaseStore::createEmptyFile(const QString& path) {

@@ -163,6 +163,7 @@ public:
 private:
     DbError openChecked(const DbTarget& t, const QString& homeDir);
     DbError upgrade();
+    bool upToDate();
     DbError beginWrite();
     DbError commit();
     void rollback();

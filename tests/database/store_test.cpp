@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -7,6 +8,7 @@
 
 #include "database/database_store.h"
 #include "database/db_dialect.h"
+#include "database/db_maintenance.h"
 #include "db_fixture.h"
 
 namespace taviron {
@@ -264,6 +266,20 @@ TEST_P(Store, DamagedOrWrongSizePictureIsAnErrorAndLeavesThePlane) {
         EXPECT_FALSE(a.getMessung(DbTable::Plate, id, dt, keep, mb, jb, fn).ok()) << id;
         EXPECT_TRUE(keep == before) << id;
     }
+}
+
+TEST_P(Store, MaintenanceCompactsAndOpensAgain) {
+    TMessung m;
+    store(DbTable::Film, m);
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash("kavo7tmsz", QCryptographicHash::Sha256).toHex());
+    const MaintenanceOutcome o =
+        CompressDB(a, key, home.path(), digest, true, QStringLiteral("kavo7tmsz"), true, "10");
+    EXPECT_TRUE(o.ran);
+    EXPECT_TRUE(o.message.isEmpty()) << o.message.toStdString();
+    EXPECT_TRUE(o.log.contains(QStringLiteral("Compaction finished"))) << o.log.toStdString();
+    ASSERT_TRUE(a.isOpen());
+    EXPECT_EQ(count(QStringLiteral("FILM")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Store, ::testing::Values(DbEngine::Sqlite, DbEngine::Postgres),
