@@ -345,7 +345,9 @@ DbError DatabaseStore::openChecked(const DbTarget& t, const QString& homeDir) {
     if (t.engine == DbEngine::Sqlite) {
         const bool network = onNetworkFileSystem(t.path);
         const QString journal = network ? QStringLiteral("DELETE") : QStringLiteral("WAL");
-        if (!run(q, QStringLiteral("PRAGMA journal_mode=%1").arg(journal)) ||
+        // The page size takes effect only in a new, empty file (and at compaction).
+        if (!run(q, QStringLiteral("PRAGMA page_size=8192")) ||
+            !run(q, QStringLiteral("PRAGMA journal_mode=%1").arg(journal)) ||
             !run(q, QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs)) ||
             !run(q, QStringLiteral("PRAGMA synchronous=NORMAL")))
             return DbError::other(sqlErrorText(q.lastError()));

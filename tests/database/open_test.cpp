@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "config/config.h"
 #include "database/database_store.h"
 #include "db_fixture.h"
 
@@ -184,6 +185,13 @@ TEST(DbTarget, KeyValuesPickTheEngine) {
         EXPECT_EQ(t.engine, c.engine) << c.value;
         EXPECT_EQ(t.displayName(), QString::fromUtf8(c.display)) << c.value;
     }
+    // The key's value reaches the store unchanged for a server, in the program folder for a
+    // bare file name.
+    Config cfg;
+    cfg.DATABASE = QStringLiteral("postgresql://h:5433/d?user=op");
+    EXPECT_EQ(cfg.databasePath(QStringLiteral("/home")), cfg.DATABASE);
+    cfg.DATABASE = QStringLiteral("x.abs");
+    EXPECT_EQ(cfg.databasePath(QStringLiteral("/home")), QStringLiteral("/home/DATABASE/x.abs"));
     DbTarget t;
     QString error;
     ASSERT_TRUE(
