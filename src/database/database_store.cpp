@@ -357,6 +357,16 @@ DbError DatabaseStore::openChecked(const DbTarget& t, const QString& homeDir) {
                                      "should share a database server instead.");
         }
     } else {
+        // A server database holding other tables but not ours belongs to another program.
+        QStringList tables;
+        QSqlError err;
+        if (!listTables(db, d, tables, err)) return DbError::other(sqlErrorText(err));
+        const bool ours = tables.contains(QStringLiteral("MASK")) &&
+                          tables.contains(QStringLiteral("PLATE")) &&
+                          tables.contains(QStringLiteral("SPLATE"));
+        if (!tables.isEmpty() && !ours)
+            return DbError::other(QStringLiteral("The database \"%1\" belongs to another program.")
+                                      .arg(t.displayName()));
         if (!run(q, QStringLiteral("SET lock_timeout = %1").arg(busyTimeoutMs)) ||
             !run(q, QStringLiteral("SET client_min_messages = warning")))
             return DbError::other(sqlErrorText(q.lastError()));

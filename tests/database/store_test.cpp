@@ -282,6 +282,26 @@ TEST_P(Store, MaintenanceCompactsAndOpensAgain) {
     EXPECT_EQ(count(QStringLiteral("FILM")), 1);
 }
 
+TEST_P(Store, ListenersHearEveryOpeningAndAForeignDatabaseIsRefused) {
+    DatabaseStore b{QStringLiteral("B")};
+    int heard = 0;
+    b.addListener([&] { ++heard; });
+    openSecond(b);
+    openSecond(b);
+    EXPECT_EQ(heard, 2);
+    if (GetParam() != DbEngine::Postgres) return; // foreign files: see the opening tests
+    const QString foreign = PgServer::instance()->newDatabase();
+    DatabaseStore c{QStringLiteral("C")};
+    ASSERT_TRUE(c.OpenTVDB(foreign, {}).ok()); // an empty database becomes ours
+    QSqlQuery q(c.connection());
+    ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE \"MASK\"")));
+    c.close();
+    EXPECT_FALSE(b.OpenTVDB(foreign, {}).ok());
+    EXPECT_EQ(heard, 2);
+    EXPECT_TRUE(b.isOpen());
+    EXPECT_EQ(b.target().name, a.target().name);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Store, ::testing::Values(DbEngine::Sqlite, DbEngine::Postgres),
                          [](const auto& info) {
                              return info.param == DbEngine::Sqlite ? std::string("sqlite")
