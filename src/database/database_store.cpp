@@ -316,7 +316,7 @@ DbError DatabaseStore::OpenTVDB(const QString& value, const QString& homeDir) {
     DbError e = openChecked(t, homeDir);
     if (e) {
         close();
-        if (wasOpen && !openChecked(previous, homeDir)) target_ = previous;
+        if (wasOpen && openChecked(previous, homeDir)) close();
         return e;
     }
     for (const auto& f : listeners_)
@@ -636,7 +636,12 @@ QString DatabaseStore::add(const QString& table, const QDateTime& dt, const Plan
     const std::optional<DbTable> t = tableByName(table);
     if (!t) return QStringLiteral("There is no table \"%1\".").arg(table);
     const DbError e = addMessung(*t, dt, ibmp, mess, pdfPath, job);
-    return e ? dbErrorMessage(e, [](int) { return QString(); }) : QString();
+    if (!e) return {};
+    // The operator's text, and the engine's own words behind it.
+    QString text = dbErrorMessage(e, [](int) { return QString(); });
+    if (text != e.text && !e.text.isEmpty())
+        text += QStringLiteral(" (") + e.text + QLatin1Char(')');
+    return text;
 }
 
 // --- reading back --------------------------------------------------------------------------------

@@ -70,7 +70,7 @@ bool repairFile(const QString& path, MaintenanceOutcome& out) {
             {
                 QSqlQuery q(src);
                 q.setForwardOnly(true);
-                if (q.exec(QStringLiteral("SELECT \"ID\" FROM \"%1\" ORDER BY \"ID\"").arg(t)))
+                if (dbRun(q, QStringLiteral("SELECT \"ID\" FROM \"%1\" ORDER BY \"ID\"").arg(t)))
                     while (q.next())
                         ids.push_back(q.value(0).toLongLong());
             }
@@ -78,7 +78,7 @@ bool repairFile(const QString& path, MaintenanceOutcome& out) {
             QStringList cols;
             {
                 QSqlQuery q(src);
-                q.exec(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t));
+                dbRun(q, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {t});
                 while (q.next())
                     if (findColumn(kind, q.value(0).toString())) cols << q.value(0).toString();
             }
@@ -90,14 +90,16 @@ bool repairFile(const QString& path, MaintenanceOutcome& out) {
             int copied = 0, skipped = 0;
             for (qint64 id : ids) {
                 QSqlQuery r(src), p(src);
-                const bool rowOk = r.exec(QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"ID\" = %3")
-                                              .arg(quoted.join(", "), t)
-                                              .arg(id)) &&
+                const bool rowOk = dbRun(r,
+                                         QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"ID\" = ?")
+                                             .arg(quoted.join(", "), t),
+                                         {id}) &&
                                    r.next();
                 const bool picOk =
-                    p.exec(QStringLiteral("SELECT \"Image\" FROM \"%1_IMAGE\" WHERE \"ID\" = %2")
-                               .arg(t)
-                               .arg(id)) &&
+                    dbRun(p,
+                          QStringLiteral("SELECT \"Image\" FROM \"%1_IMAGE\" WHERE \"ID\" = ?")
+                              .arg(t),
+                          {id}) &&
                     !p.lastError().isValid();
                 const bool hasPic = picOk && p.next();
                 if (!rowOk || !picOk) {
