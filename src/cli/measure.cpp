@@ -442,7 +442,8 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
     out.flush();
     if (opt.store.on) {
         std::vector<const MeasuredRecord*> records;
-        for (const MeasureOutput& r : results) records.push_back(r.ok ? &r.record : nullptr);
+        for (const MeasureOutput& r : results)
+            records.push_back(r.ok ? &r.record : nullptr);
         if (!storeRecords(opt.store, homeDir, opt.files, records, err)) status = 1;
     }
     return status;
