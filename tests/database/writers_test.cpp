@@ -59,6 +59,8 @@ TEST_F(Writers, TwoProcessesStoreEveryRowOnce) {
         EXPECT_TRUE(unique.contains(QStringLiteral("B-%1").arg(i)));
     }
     EXPECT_EQ(column(s, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    // Both opened the new file at once: one backup row.
+    EXPECT_EQ(column(s, QStringLiteral("SELECT COUNT(*) FROM \"BACKUP\"")), QStringList{"1"});
 }
 
 TEST_F(Writers, AKilledWriterLosesNoCommittedRowAndLeavesNoPartialRow) {
