@@ -190,6 +190,8 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     res.text = opt.json ? measurementJson(file.string(), *wb) : GetMessString(*wb);
     res.record = wb->MyMess;
     res.ok = true;
+    if (opt.store.on)
+        res.stored = {wb->page, wb->MyMess, std::make_shared<const Plane>(std::move(wb->ibmp))};
     return res;
 }
 
@@ -395,6 +397,8 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
         } else if (a == "--statistics") {
             if (!value(i, a, v)) return false;
             opt.statistics = v;
+        } else if (const int st = takeStoreOption(args, i, opt.store, error); st >= 0) {
+            if (st == 0) return false;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             error = "unknown option " + a;
             return false;
@@ -424,7 +428,7 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
         error = "no image file given";
         return false;
     }
-    return true;
+    return checkStoreOptions(opt.store, error);
 }
 
 MeasureOutput measureFile(const std::filesystem::path& file, const MeasureOptions& opt,
@@ -474,6 +478,10 @@ std::string measureHelp() {
          "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
          "  --statistics OUT.txt  collect the records in the order given, as the statistics\n"
          "                    tabs do (one type, at most 100), and write the text export\n"
+         "  --store           store each record with its picture in the measurement database\n"
+         "                    (the DATABASE key of the program folder, or --database FILE|URL;\n"
+         "                    a named file that does not exist is made)\n"
+         "  --job J, --plate P, --operator O, --comment C  job data stored with --store\n"
          "\n"
          "Output: one line per file in the order given, the result line as sent to network\n"
          "clients (type letter, tab-separated values, final tab) or the JSON object. Several\n"
@@ -539,6 +547,12 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
     }
     out.flush();
     if (!opt.statistics.empty() && !writeStatistics(sh, opt, results, err)) status = 1;
+    if (opt.store.on) {
+        std::vector<const MeasuredRecord*> records;
+        for (const MeasureOutput& r : results)
+            records.push_back(r.ok ? &r.stored : nullptr);
+        if (!storeRecords(opt.store, homeDir, opt.files, records, err)) status = 1;
+    }
     return status;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/workbench.h"
+#include "cli/measure_store.h"
 
 namespace taviron::cli {
 
@@ -33,6 +34,7 @@ struct MeasureOptions {
     std::filesystem::path overlay;          // --overlay OUT.png (empty: none)
     std::filesystem::path statistics;       // --statistics OUT.txt (empty: none)
     std::vector<std::filesystem::path> files;
+    StoreOptions store; // --store and the job data
 };
 
 // Parses the arguments after "measure"; false with a message for a usage error.
@@ -45,6 +47,7 @@ struct MeasureOutput {
     std::string text;  // result line or JSON object (no line break)
     std::string error; // why the file failed
     TMessung record;   // the measurement record (for --statistics)
+    MeasuredRecord stored; // with --store: what goes into the database
 };
 
 // Measures one file with its own workbench and analysis context.

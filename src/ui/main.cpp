@@ -9,6 +9,7 @@
 
 #include "app/view_startup.h"
 #include "config/program_folder.h"
+#include "database/database_store.h"
 #include "ui/about_window.h"
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
@@ -51,8 +52,11 @@ int main(int argc, char** argv) {
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) tell(QStringLiteral("WARNING"), alreadyRunningText(), false);
 
+    // The measurement database, shared by the windows; opened at the first activation.
+    DatabaseStore DBStore;
     // The windows in their fixed order.
     TFrmMain FrmMain(home.dir);
+    FrmMain.setDatabaseStore(&DBStore);
     ShellWindow FrmPreview("FrmPreview", QStringLiteral("Camera Settings"));
     TFrmConnect FrmConnect(&FrmMain);
     ShellWindow FrmSettings("FrmSettings", QStringLiteral("Settings"));

@@ -417,7 +417,7 @@ bool TFrmMain::FirstActivation() {
         activating_ = false;
         return false;
     }
-    setStatus(6, QFileInfo(cfg.databasePath(HomeDir)).fileName());
+    OpenMeasurementDatabase();
     SharpPanel->hide();
     BRBar->hide();
     BRBarLabel->hide();

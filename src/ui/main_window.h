@@ -50,6 +50,7 @@ class CalibrationPage;
 class PictureBox;
 class ClickLabel;
 class StatTab;
+class DatabaseStore;
 
 class TFrmMain : public QMainWindow, public ProgressSink {
     Q_OBJECT
@@ -63,6 +64,8 @@ public:
     void setAboutWindow(TAboutFrm* w) { AboutFrm = w; }
     void setDatabaseWindow(QWidget* w) { TVDBFrm = w; }
     void setSettingsWindow(QWidget* w) { FrmSettings = w; }
+    // The measurement database shared with the other windows (made in main).
+    void setDatabaseStore(DatabaseStore* s) { DBStore = s; }
 
     // First activation: languages, device selection, configuration. False when the program has
     // to end (a language file is missing); the message is in lastError().
@@ -225,6 +228,15 @@ public:
     void StatSSavebtnClick();
     // Collecting off and the three collect buttons released (page change, report buttons).
     void stopCollecting();
+    // Measurement database (main_window_database.cpp).
+    DatabaseStore* DBStore = nullptr;
+    void CreateDatabase1Click();
+    void OpenDatabase1Click();
+    // Opens the database of the "DATABASE" key and names it in panel 6; false with a message.
+    bool OpenMeasurementDatabase();
+    // File of the database dialogs (save or open, caption, preset); empty = cancelled. By
+    // default a file dialog; tests replace it.
+    std::function<QString(bool, const QString&, const QString&)> databaseFileQuery;
 
     // --- widgets (named as in the manual; objectName is the same)
     QFrame* Menupanel = nullptr;
@@ -269,6 +281,9 @@ protected:
 
 private:
     void buildMenus();
+    void connectDatabaseHandlers();
+    QString askDatabaseFile(bool save, const QString& caption, const QString& preset);
+    bool useDatabaseKey(const QString& file);
     void buildToolbar(QWidget* parent);
     void buildPreviewPanel(QWidget* parent);
     void buildPages();

@@ -58,7 +58,7 @@ void TFrmMain::connectHandlers() {
         }
     };
     connect(OpenDBbtn, &QToolButton::clicked, this, [this, showWindow] { showWindow(TVDBFrm); });
-    connect(OpenDatabase1, &QAction::triggered, this, [this, showWindow] { showWindow(TVDBFrm); });
+    connectDatabaseHandlers();
     connect(Settings1, &QAction::triggered, this, [this, showWindow] { showWindow(FrmSettings); });
 
     connect(DisplayBrBar, &QSlider::valueChanged, this, [this] { DisplayBrBarChange(); });
