@@ -34,6 +34,9 @@ struct AnalysisContext : ThresholdContext, ClassResults {
     PDot GDot = nullptr;     // the dot last picked with the mouse
     PDot MaxDot = nullptr;   // the dot with the largest fsize (film and plate procedures)
     bool ResAvail = false;   // a segmentation result is available
+    // Counts the ClearResult calls: a class pointer taken with one value belongs to the result
+    // only while the count is unchanged (a new class may reuse a freed address).
+    uint64_t resultGeneration = 0;
 };
 
 } // namespace taviron

@@ -599,6 +599,7 @@ void ClearResult(AnalysisContext& ctx) {
     for (int y = 0; y < ImHeight; ++y)
         std::fill_n(ctx.GResult.rowPtr(y), ImWidth, uint16_t(0));
     ctx.ResAvail = false;
+    ++ctx.resultGeneration;
 }
 
 } // namespace taviron
