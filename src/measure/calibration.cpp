@@ -36,6 +36,11 @@ const TSortedDotList* freshTarget(const Workbench& wb, const AnalysisContext& ct
     return state.targetClass;
 }
 
+std::string trimmed(std::string s) {
+    const size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? std::string() : s.substr(b);
+}
+
 const char* const StaleTarget =
     "Measure the calibration target first: no target measurement is shown, or the image, the "
     "analysis or the image scale changed since it was measured.";
@@ -135,13 +140,16 @@ CalOutcome CalibbtnClick(Workbench& wb, const AnalysisContext& ctx, CalibrationS
     if (!IsVal(state.ScreenEdit, r) || !std::isfinite(r) || r <= 0)
         return CalOutcome::refused("The target ruling \"" + state.ScreenEdit +
                                    "\" is no positive number of lines per cm.");
+    if (!(cls->distance > 0))
+        return CalOutcome::refused("No screen was found on the target (no grid period).");
     if (!(cls->distance > MinPeriod))
         return CalOutcome::refused("The screen period of the target is " +
-                                   SetVal(1, cls->distance) +
+                                   trimmed(SetVal(1, cls->distance)) +
                                    " pixels; a calibration target needs more than 100 pixels.");
     const double a = GetVal(wb.labels.text("CalLCMREs"));
     if (!(a > MinRuling))
-        return CalOutcome::refused("The measured ruling is " + wb.labels.text("CalLCMREs") +
+        return CalOutcome::refused("The measured ruling is " +
+                                   trimmed(wb.labels.text("CalLCMREs")) +
                                    " L/cm; a calibration target needs more than 30 L/cm.");
     const double ppi = r * wb.units.PixelperInch / a;
     if (!std::isfinite(ppi) || ppi <= 0)
@@ -178,7 +186,7 @@ CalOutcome CalEdgebtnClick(Workbench& wb, const AnalysisContext& ctx, Calibratio
     if (!w) {
         const double raw =
             (share * cls->distance * cls->distance - cls->area) / cls->edgelen;
-        return CalOutcome::refused("The edge weight would be " + SetVal(3, raw) +
+        return CalOutcome::refused("The edge weight would be " + trimmed(SetVal(3, raw)) +
                                    ", outside 0 ... 4: the nominal dot area does not fit the "
                                    "measured target.");
     }
