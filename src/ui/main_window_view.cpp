@@ -120,6 +120,7 @@ void TFrmMain::connectHandlers() {
     connect(plate->PlateTHBar, &QSlider::valueChanged, this, [this] { PlateTHBarChange(); });
     connectPlatePage();
     connectLamsPage();
+    connectCalibrationPage();
 }
 
 int TFrmMain::activePage() const {
@@ -511,7 +512,7 @@ void TFrmMain::SharpResImgClick(int page) {
 
 void TFrmMain::SaveSharpnessClick() {
     if (SharpRef != 0) return;
-    SharpRef = Maxsharp;
+    SharpRef = wb.Maxsharp;
     if (const auto keys = pageDisplayKeys(activePage())) {
         writeConfigInt(keys->sharp, int(roundEven(SharpRef)));
         writeConfigInt(keys->br, BRBar->value());
