@@ -20,6 +20,7 @@
 #include "app/zero_images.h"
 #include "cli/info_command.h"
 #include "cli/measure_runs.h"
+#include "cli/measure_runs_calibration.h"
 #include "cli/measure_runs_plate.h"
 #include "config/config.h"
 #include "config/language.h"
@@ -45,6 +46,11 @@ bool parseInt(const std::string& s, int& v) {
 
 bool parsePage(const std::string& s, int& page) {
     static const char* const names[] = {"LAMS", "Plate", "Structure", "Film"};
+    if (QString::fromStdString(s).compare(QStringLiteral("Calibration"), Qt::CaseInsensitive) ==
+        0) {
+        page = PG_CALIBRATION;
+        return true;
+    }
     for (int i = 0; i < 4; ++i) {
         if (QString::fromStdString(s).compare(QString::fromLatin1(names[i]), Qt::CaseInsensitive) ==
             0) {
@@ -65,6 +71,8 @@ const char* pageName(int page) {
         return "Structure";
     case PG_FILM:
         return "Film";
+    case PG_CALIBRATION:
+        return "Calibration";
     default:
         return "none";
     }
@@ -161,6 +169,8 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     in.lang = sh.haveLang ? &sh.lang : nullptr;
     in.tolerance = opt.tolerance;
     in.alternative = opt.alternative;
+    in.calScreen = opt.screen.value_or(sh.cfg.REFLCM.toStdString());
+    in.calDotArea = sh.cfg.REFDOT.toStdString();
     if (opt.line)
         in.line = std::array<TPoint, 2>{TPoint{(*opt.line)[0], (*opt.line)[1]},
                                         TPoint{(*opt.line)[2], (*opt.line)[3]}};
@@ -178,7 +188,9 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
             return res;
         }
     }
-    res.text = opt.json ? measurementJson(file.string(), *wb) : GetMessString(*wb);
+    res.text = opt.json                       ? measurementJson(file.string(), *wb)
+               : run->page == PG_CALIBRATION ? calibrationLine(*wb)
+                                             : GetMessString(*wb);
     res.ok = true;
     return res;
 }
@@ -212,6 +224,8 @@ std::string measurementJson(const std::string& file, const Workbench& wb) {
         {"DSTol", m.DSTol},         {"LineLenght", m.LineLenght}};
     for (const auto& [name, v] : fields)
         j << ",\"" << name << "\":" << jsonNumber(v);
+    j << ",\"PixelperInch\":" << jsonNumber(wb.units.PixelperInch)
+      << ",\"EdgeWeight\":" << jsonNumber(wb.values.ADDEDGE);
     j << ",\"CountAvg\":" << m.CountAvg << ",\"CountG\":" << m.CountG << ",\"CountK\":" << m.CountK
       << ",\"labels\":{";
     bool first = true;
@@ -243,7 +257,7 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
             int p = 0;
             if (!value(i, a, v)) return false;
             if (!parsePage(v, p)) {
-                error = "--page must be LAMS, Plate, Structure or Film";
+                error = "--page must be LAMS, Plate, Structure, Film or Calibration";
                 return false;
             }
             opt.page = p;
@@ -297,6 +311,9 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
                 return false;
             }
             opt.alternative = n;
+        } else if (a == "--screen") {
+            if (!value(i, a, v)) return false;
+            opt.screen = v; // checked by the calibration, which refuses what is no ruling
         } else if (a == "--json") {
             opt.json = true;
         } else if (a == "--overlay") {
@@ -357,8 +374,8 @@ std::string measureHelp() {
     }
     h << "\n"
          "options:\n"
-         "  --page P          LAMS, Plate, Structure or Film; default: the page stored in a\n"
-         "                    .TVN file, else LAMS\n"
+         "  --page P          LAMS, Plate, Structure, Film or Calibration; default: the page\n"
+         "                    stored in a .TVN file, else LAMS\n"
          "  --line X0,Y0,X1,Y1  drag of a line width run, from press to release point, in\n"
          "                    image pixels\n"
          "  --units U         unit mode: 0 mm/µm, 1 inch/mil, 2 inch/µm (default: configuration)\n"
@@ -366,7 +383,11 @@ std::string measureHelp() {
          "  --tolerance PCT   dot size tolerance in percent (default 10)\n"
          "  --alternative N   show the N-th dot class of a Plate dot run, as N - 1 clicks of\n"
          "                    the Alternative button would\n"
-         "  --json            one JSON object per file: file, type, every record field, labels\n"
+         "  --screen R        ruling of the calibration target in L/cm for Calibbtn (default:\n"
+         "                    \"REFLCM\" of the configuration); the calibration runs print\n"
+         "                    ruling, dot area, PixelperInch and EdgeWeight and write no file\n"
+         "  --json            one JSON object per file: file, type, every record field,\n"
+         "                    PixelperInch, EdgeWeight, labels\n"
          "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
          "\n"
          "Output: one line per file in the order given, the result line as sent to network\n"

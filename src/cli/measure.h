@@ -23,6 +23,7 @@ struct MeasureOptions {
     std::optional<int> digits;              // --digits N
     std::string tolerance = "10";           // --tolerance PCT
     std::optional<int> alternative;         // --alternative N (dot classes of the Plate page)
+    std::optional<std::string> screen;      // --screen R (calibration target ruling, L/cm)
     bool json = false;                      // --json
     std::filesystem::path overlay;          // --overlay OUT.png (empty: none)
     std::vector<std::filesystem::path> files;

@@ -1,5 +1,6 @@
 #include "cli/measure_runs.h"
 
+#include "cli/measure_runs_calibration.h"
 #include "cli/measure_runs_plate.h"
 #include "measure/line_measure.h"
 #include "measure/line_pattern.h"
@@ -76,6 +77,13 @@ const std::vector<MeasureRun>& measureRuns() {
         {"DotNXPixel", PG_PLATE, false, "plate pixel dots: local thresholds", runPlatePixelDots},
         {"FLinebtn", PG_PLATE, true, "plate line width from the drag --line",
          runLineWidth<MT_PLATELINE>},
+        // --- Calibration page (computes and prints; writes no file)
+        {"CalTargetbtn", PG_CALIBRATION, false, "calibration target: ruling and dot area",
+         runCalTarget},
+        {"Calibbtn", PG_CALIBRATION, false, "image scale from the target ruling --screen",
+         runCalibrate},
+        {"CalEdgebtn", PG_CALIBRATION, false, "edge weight from the target's dot area",
+         runCalEdge},
     };
     return runs;
 }

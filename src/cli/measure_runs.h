@@ -29,6 +29,8 @@ struct RunInputs {
     std::string lineLength = "500";            // the page's line length edit
     std::optional<std::array<TPoint, 2>> line; // drag: press point, release point (image)
     std::optional<int> alternative; // --alternative N: the N-th dot class shown (Plate page)
+    std::string calScreen = "50.0"; // ScreenEdit of the calibration page (--screen, "REFLCM")
+    std::string calDotArea = "9.5"; // CalDotAreaEdit of the calibration page ("REFDOT")
     // The display pipeline the window runs as UpdateImage (nothing: rbmp := dbmp).
     std::function<void(Workbench&)> updateImage;
 };
