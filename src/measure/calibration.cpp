@@ -70,9 +70,8 @@ bool UnlockCalibration(CalibrationState& state, const std::optional<QString>& ty
 PSortedDotList AnalyzeCalTarget(Workbench& wb, AnalysisContext& ctx, ProgressSink& sink) {
     BusyScope busy(sink);
     const PSortedDotList cls = MaskDotClass(
-        wb, ctx,
-        [&wb](AnalysisContext& c) { GetLocalTH(c, wb.dbmp, 200, 0, 170, false, 256, 4); }, 0.0,
-        sink);
+        wb, ctx, [&wb](AnalysisContext& c) { GetLocalTH(c, wb.dbmp, 200, 0, 170, false, 256, 4); },
+        0.0, sink);
     sink.progress(100);
     return cls;
 }
@@ -184,8 +183,7 @@ CalOutcome CalEdgebtnClick(Workbench& wb, const AnalysisContext& ctx, Calibratio
     const double share = (cls->isBlack ? nominal : 100 - nominal) / 100;
     const std::optional<double> w = edgeWeightFor(cls->area, cls->edgelen, cls->distance, share);
     if (!w) {
-        const double raw =
-            (share * cls->distance * cls->distance - cls->area) / cls->edgelen;
+        const double raw = (share * cls->distance * cls->distance - cls->area) / cls->edgelen;
         return CalOutcome::refused("The edge weight would be " + trimmed(SetVal(3, raw)) +
                                    ", outside 0 ... 4: the nominal dot area does not fit the "
                                    "measured target.");
@@ -214,10 +212,10 @@ CalOutcome CreateINIClick(const QString& homeDir, Profile& cf, const Workbench& 
     const QString file = folder + u'/' + s + QStringLiteral("_TAVIRON.INI");
 
     const QString ppiText = QString::fromStdString(realToProfileText(wb.units.PixelperInch));
-    std::vector<Profile::Entry> dev{{SecMain, QStringLiteral("BRAND"),
-                                     QString::number(state.BrandGrp)},
-                                    {SecMain, QStringLiteral("SERIAL"), s},
-                                    {SecCal, QStringLiteral("PIXELPERINCH"), ppiText}};
+    std::vector<Profile::Entry> dev{
+        {SecMain, QStringLiteral("BRAND"), QString::number(state.BrandGrp)},
+        {SecMain, QStringLiteral("SERIAL"), s},
+        {SecCal, QStringLiteral("PIXELPERINCH"), ppiText}};
     std::vector<Profile::Entry> act{
         {SecCal, QStringLiteral("PIXELPERINCH"), ppiText},
         {SecCal, QStringLiteral("REFLCM"), QString::fromStdString(state.ScreenEdit)},

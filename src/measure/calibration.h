@@ -40,8 +40,8 @@ struct CalibrationState {
     // --- the measurement of the last CalTargetbtn
     PSortedDotList targetClass = nullptr; // valid only while the result generation is unchanged
     uint64_t targetGeneration = 0;        // ctx.resultGeneration after the measurement
-    double targetScale = 0;               // PixelperInch the class was measured (or calibrated) with
-    std::optional<double> EdgeWeight;     // edge weight derived by CalEdgebtn
+    double targetScale = 0;           // PixelperInch the class was measured (or calibrated) with
+    std::optional<double> EdgeWeight; // edge weight derived by CalEdgebtn
 };
 
 // Outcome of a button: ok, or the reason of the refusal for the operator.

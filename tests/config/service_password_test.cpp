@@ -29,11 +29,11 @@ TEST(ServicePassword, matchesOnlyTheExactPassword) {
         {"secret-1", stored, false},
         {"Secret-1 ", stored, false},
         {"", stored, false},
-        {"Secret-1", stored.toUpper(), true},        // hex of either case
-        {"Secret-1", " " + stored + " ", true},       // blanks around the stored value
-        {"Secret-1", stored.left(63), false},         // cut off
-        {"Secret-1", "", false},                      // no digest stored
-        {"Secret-1", "Secret-1", false},              // a password stored in the clear
+        {"Secret-1", stored.toUpper(), true},   // hex of either case
+        {"Secret-1", " " + stored + " ", true}, // blanks around the stored value
+        {"Secret-1", stored.left(63), false},   // cut off
+        {"Secret-1", "", false},                // no digest stored
+        {"Secret-1", "Secret-1", false},        // a password stored in the clear
     };
     for (const auto& c : cases)
         EXPECT_EQ(passwordMatches(c.typed, c.stored), c.match)
@@ -58,9 +58,16 @@ TEST(ServicePassword, serialCheck) {
     struct {
         const char* s;
         bool ok;
-    } const cases[] = {{"00042", true},  {"AB-12_x", true}, {"", false},   {"a b", false},
-                       {"../x", false},  {"a/b", false},    {"a\\b", false}, {"é1234", false},
-                       {"123456789012345678901234", true},  {"1234567890123456789012345", false}};
+    } const cases[] = {{"00042", true},
+                       {"AB-12_x", true},
+                       {"", false},
+                       {"a b", false},
+                       {"../x", false},
+                       {"a/b", false},
+                       {"a\\b", false},
+                       {"é1234", false},
+                       {"123456789012345678901234", true},
+                       {"1234567890123456789012345", false}};
     for (const auto& c : cases)
         EXPECT_EQ(isValidSerial(QString::fromUtf8(c.s)), c.ok) << c.s;
 }

@@ -91,10 +91,11 @@ TEST(CalibrationFiles, serialsArePaddedCheckedAndKept) {
     struct {
         const char* typed;
         const char* file; // nullptr: refused
-    } const cases[] = {{"42", "00042"},    {"123456", "123456"}, {"A-7_b", "A-7_b"},
-                       {"", "00000"},      {"../x", nullptr},    {"a/b", nullptr},
-                       {"x y", nullptr},   {"..", nullptr},      {"a\\b", nullptr},
-                       {"1234567890123456789012345", nullptr}};
+    } const cases[] = {{"42", "00042"},    {"123456", "123456"},
+                       {"A-7_b", "A-7_b"}, {"", "00000"},
+                       {"../x", nullptr},  {"a/b", nullptr},
+                       {"x y", nullptr},   {"..", nullptr},
+                       {"a\\b", nullptr},  {"1234567890123456789012345", nullptr}};
     for (const auto& c : cases) {
         Home h;
         h.st.SerialEdit = c.typed;
@@ -141,7 +142,8 @@ TEST(CalibrationFiles, derivedEdgeWeightGoesIntoBothFiles) {
 
 // Failures: the reason names the file, and both files keep their bytes.
 TEST(CalibrationFiles, failuresLeaveBothFilesAsTheyWere) {
-    const QByteArray OldDevice = "[TAVIRON]\r\nSERIAL=00042\r\n[TAVIRONCAL]\r\nPIXELPERINCH=41000\r\n";
+    const QByteArray OldDevice =
+        "[TAVIRON]\r\nSERIAL=00042\r\n[TAVIRONCAL]\r\nPIXELPERINCH=41000\r\n";
     enum Fault { Locked, CutDevice, CutActive, FolderIsFile, TemplateUnreadable, ActiveIsFolder };
     for (Fault fault :
          {Locked, CutDevice, CutActive, FolderIsFile, TemplateUnreadable, ActiveIsFolder}) {

@@ -78,13 +78,13 @@ TEST_P(Calibration_Scale, derivesTheTrueScaleFromTheTarget) {
     EXPECT_NEAR(GetVal(t->wb().labels.text("CalLCMREs")), 50.0, 0.02);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, Calibration_Scale,
-    ::testing::Values(ScaleCase{"small", 41500}, ScaleCase{"program", 43000},
-                      ScaleCase{"large", 44500},
-                      ScaleCase{"dustNoiseMissing", 41500, 3, 3, 3.0, 0.5},
-                      ScaleCase{"dustNoiseMissingLarge", 44500, 3, 3, 3.0, 0.5}),
-    [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, Calibration_Scale,
+                         ::testing::Values(ScaleCase{"small", 41500}, ScaleCase{"program", 43000},
+                                           ScaleCase{"large", 44500},
+                                           ScaleCase{"dustNoiseMissing", 41500, 3, 3, 3.0, 0.5},
+                                           ScaleCase{"dustNoiseMissingLarge", 44500, 3, 3, 3.0,
+                                                     0.5}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(Calibration, partExampleRescalesByTheShownRuling) {
     // A shown ruling of 49.50 L/cm with 43000 pixels per inch and a 50 L/cm target.
@@ -204,8 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"zeroRuling", target(41500), BadRuling, "0"},
         RefusalCase{"negativeRuling", target(41500), BadRuling, "-50"},
         RefusalCase{"maskAnalysisBetween", target(41500), Stale, "50", Between::MaskAnalysis},
-        RefusalCase{"foreignContainerBetween", target(41500), Stale, "50",
-                    Between::ForeignScale},
+        RefusalCase{"foreignContainerBetween", target(41500), Stale, "50", Between::ForeignScale},
         RefusalCase{"locked", target(41500), "password", "50", Between::Locked}),
     [](const auto& i) { return std::string(i.param.name); });
 
@@ -233,7 +232,8 @@ TEST(Calibration, passwordUnlocksOnlyWithTheStoredDigest) {
                        {QString(), false},
                        {std::nullopt, false}};
     for (const auto& c : cases) {
-        EXPECT_EQ(UnlockCalibration(st, c.typed, cfg), c.unlocked) << c.typed.value_or("cancel").toStdString();
+        EXPECT_EQ(UnlockCalibration(st, c.typed, cfg), c.unlocked)
+            << c.typed.value_or("cancel").toStdString();
         EXPECT_EQ(st.unlocked, c.unlocked);
     }
     cfg.CALPASSWORD = passwordDigest(u"new secret");
@@ -264,9 +264,9 @@ TEST(Calibration, edgeWeightSolvesTheNominalArea) {
         double area, edge, d, share;
         std::optional<double> w;
     } const cases[] = {
-        {900, 100, 100, 0.1, 1.0},      // (900 + 100) / 100² = 10 %
-        {1000, 100, 100, 0.1, 0.0},     // already right
-        {500, 100, 100, 0.09, 4.0},     // upper end
+        {900, 100, 100, 0.1, 1.0},            // (900 + 100) / 100² = 10 %
+        {1000, 100, 100, 0.1, 0.0},           // already right
+        {500, 100, 100, 0.09, 4.0},           // upper end
         {1000, 100, 100, 0.05, std::nullopt}, // would be negative
         {100, 100, 100, 0.1, std::nullopt},   // would be 9
         {900, 0, 100, 0.1, std::nullopt},     // no edge pixels
@@ -301,7 +301,8 @@ TEST_P(Calibration_EdgeWeight, makesMaskScreensReadTheirDotArea) {
     // (a weight of 1 moves that reading by only about one point), so it gets a wider margin.
     const std::pair<double, double> screens[] = {{10.0, 0.3}, {50.0, 0.6}, {90.0, 0.3}};
     for (const auto& [area, tol] : screens) {
-        testing::RenderedImage img = testing::renderAndLoad(testing::lamsScreen(60, 15, area, blur));
+        testing::RenderedImage img =
+            testing::renderAndLoad(testing::lamsScreen(60, 15, area, blur));
         img.wb->values.ADDEDGE = w;
         auto ctx = std::make_unique<AnalysisContext>();
         MaskParams p;
