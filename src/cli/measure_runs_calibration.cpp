@@ -1,5 +1,7 @@
 #include "cli/measure_runs_calibration.h"
 
+#include <charconv>
+
 #include "app/value_text.h"
 #include "measure/calibration.h"
 
@@ -47,6 +49,17 @@ std::string runCalEdge(Workbench& wb, AnalysisContext& ctx, const RunInputs& in,
     return o.ok ? std::string() : o.reason;
 }
 
+namespace {
+
+// Shortest text that reads back the same number.
+std::string number(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+} // namespace
+
 std::string calibrationLine(const Workbench& wb) {
     auto trimmed = [](std::string s) {
         const size_t b = s.find_first_not_of(' ');
@@ -54,8 +67,8 @@ std::string calibrationLine(const Workbench& wb) {
     };
     return "ruling=" + trimmed(wb.labels.text("CalLCMREs")) +
            "\tdotarea=" + trimmed(wb.labels.text("CalDotArea")) +
-           "\tPixelperInch=" + realToProfileText(wb.units.PixelperInch) +
-           "\tEdgeWeight=" + realToProfileText(wb.values.ADDEDGE);
+           "\tPixelperInch=" + number(wb.units.PixelperInch) +
+           "\tEdgeWeight=" + number(wb.values.ADDEDGE);
 }
 
 } // namespace taviron::cli
