@@ -166,16 +166,23 @@ TEST(CalibrationFiles, failuresLeaveBothFilesAsTheyWere) {
         const CalOutcome o = h.create(hook);
         EXPECT_FALSE(o.ok) << fault;
         EXPECT_FALSE(o.reason.empty()) << fault;
-        if (fault == CutDevice || fault == FolderIsFile)
+        if (fault == CutDevice || fault == FolderIsFile) {
             EXPECT_NE(o.reason.find("CALReports"), std::string::npos) << o.reason;
-        if (fault == CutActive) EXPECT_NE(o.reason.find("TAVIRON.INI"), std::string::npos);
-        if (fault == TemplateUnreadable)
+        }
+        if (fault == CutActive) {
+            EXPECT_NE(o.reason.find("TAVIRON.INI"), std::string::npos);
+        }
+        if (fault == TemplateUnreadable) {
             EXPECT_NE(o.reason.find("DEFAULT_TAVIRON.INI"), std::string::npos) << o.reason;
-        if (fault == FolderIsFile)
+        }
+        if (fault == FolderIsFile) {
             EXPECT_EQ(readAll(h.home() + "/CALReports"), "not a folder");
-        else
+        } else {
             EXPECT_EQ(readAll(h.device("00042")), OldDevice) << fault;
-        if (fault != ActiveIsFolder) EXPECT_EQ(readAll(h.cf.path()), Active) << fault;
+        }
+        if (fault != ActiveIsFolder) {
+            EXPECT_EQ(readAll(h.cf.path()), Active) << fault;
+        }
         EXPECT_EQ(h.SerialNo, "0000");
     }
 }

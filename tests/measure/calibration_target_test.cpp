@@ -275,7 +275,9 @@ TEST(Calibration, edgeWeightSolvesTheNominalArea) {
     for (const auto& c : cases) {
         const std::optional<double> w = edgeWeightFor(c.area, c.edge, c.d, c.share);
         ASSERT_EQ(w.has_value(), c.w.has_value()) << c.area << " " << c.share;
-        if (w) EXPECT_NEAR(*w, *c.w, 1e-12);
+        if (w) {
+            EXPECT_NEAR(*w, *c.w, 1e-12);
+        }
     }
 }
 
