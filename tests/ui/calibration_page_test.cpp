@@ -123,6 +123,12 @@ TEST(Ui_Calibration, measureCalibrateCreateAndCancel) {
     w.CancelbtnClick();
     EXPECT_FALSE(cw.tabShown());
     EXPECT_EQ(w.Analyzepages->currentIndex(), TAB_LAMS);
+
+    // The device selection closes the page as well.
+    w.Calibrate1Click();
+    ASSERT_TRUE(cw.tabShown());
+    w.Connect1Click();
+    EXPECT_FALSE(cw.tabShown());
 }
 
 TEST(Ui_Calibration, lockedPageWritesNothing) {
