@@ -186,6 +186,22 @@ std::vector<Case> buildCases() {
         c.label = label;
         cases.push_back(c);
     }
+    // Calibration targets at known scales around the program's 43000 pixels per inch.
+    for (int k = 0; k < 6; ++k, ++n) {
+        Case c;
+        c.scene = calibrationTarget(50, 9.5);
+        Scene& s = c.scene;
+        s.PixelperInch = 41500 + 1500 * (k % 3);
+        s.blurSigma = BlurLevels[k / 3];
+        s.dust = k / 3;
+        s.seed = uint64_t(1000 + n);
+        c.noise = (k / 3) ? NoiseLevel : 0;
+        c.page = PG_FILM;
+        char label[64];
+        std::snprintf(label, sizeof label, "calibration target at %5.0f ppi", s.PixelperInch);
+        c.label = label;
+        cases.push_back(c);
+    }
     return cases;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "analysis/analysis_context.h"
@@ -16,6 +18,12 @@
 #include "measure/stripes.h"
 #include "measure/structure_cells.h"
 #include "measure/structure_lines.h"
+#include "app/workbench_io.h"
+#include "measure/calibration.h"
+#include "measure/line_pattern.h"
+#include "measure/mask_measure.h"
+#include "measure/plate_measure.h"
+#include "synth_files.h"
 
 namespace taviron::accuracy {
 
@@ -244,6 +252,76 @@ Measured burls(Workbench& wb, const synth::Truth&) {
     return fromRecord(wb.MyMess);
 }
 
+// The calibration targets of the table: 50 L/cm, 9.5 % round dark dots on film.
+bool calibrationTarget(const synth::Truth& t, int page) {
+    return page == PG_FILM && t.kind == "screen" && t.rulingLcm == 50 && t.dotArea == 9.5 &&
+           t.shape == "round";
+}
+
+// The calibration page on a target, starting from the program's 43000 pixels per inch: the
+// ruling column shows the error of the calibrated scale in percent of the true scale, the dot
+// area column the dark share the page shows.
+Measured calibration(Workbench& wb, const synth::Truth& t) {
+    wb.units.PixelperInch = 43000;
+    auto ctx = std::make_unique<AnalysisContext>();
+    NullProgress sink;
+    CalibrationState st;
+    st.unlocked = true;
+    st.ScreenEdit = std::to_string(t.rulingLcm);
+    CalTargetbtnClick(wb, *ctx, st, true, nullptr, sink);
+    const CalOutcome o = CalibbtnClick(wb, *ctx, st);
+    Measured m;
+    if (!o.ok) {
+        m.none = o.reason;
+        return m;
+    }
+    m.dotArea = wb.MyMess.DotArea;
+    m.rulingLcm = t.rulingLcm * wb.units.PixelperInch / t.PixelperInch;
+    return m;
+}
+
+// The edge weight the calibration page derives from a target seen through the same optics
+// (blur), measured once per blur level.
+double calibratedEdgeWeight(double blur) {
+    static std::mutex m;
+    static std::map<double, double> weights;
+    const std::lock_guard lock(m);
+    if (auto it = weights.find(blur); it != weights.end()) return it->second;
+    synth::Scene sc = synth::calibrationTarget(50, 9.5);
+    sc.blurSigma = blur;
+    synth::Exposure ex;
+    ex.series = false;
+    ex.idealNoise = 1.0;
+    const synth::SynthImage img = synth::makeImage(sc, synth::Camera{}, ex, PG_FILM);
+    const auto dir = std::filesystem::temp_directory_path() / "taviron-accuracy-edge";
+    std::filesystem::create_directories(dir);
+    const auto fn = dir / ("target-" + std::to_string(blur) + ".TVN");
+    double w = 1.9; // the default weight when the target cannot be measured
+    auto wb = std::make_unique<Workbench>();
+    ImageFileOptions opt;
+    opt.homeDir = dir;
+    opt.serialNo = "0";
+    if (synth::writeTvn(img, fn).ok && loadImageFile(*wb, fn, opt).ok) {
+        auto ctx = std::make_unique<AnalysisContext>();
+        NullProgress sink;
+        CalibrationState st;
+        st.unlocked = true;
+        st.CalDotAreaEdit = "9.5";
+        CalTargetbtnClick(*wb, *ctx, st, true, nullptr, sink);
+        if (CalEdgebtnClick(*wb, *ctx, st).ok) w = *st.EdgeWeight;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    weights[blur] = w;
+    return w;
+}
+
+// The LAMS dot measurement with the edge weight derived from a target of the same optics.
+Measured lamsDotsEdgeCalibrated(Workbench& wb, const synth::Truth& t) {
+    wb.values.ADDEDGE = calibratedEdgeWeight(t.blurSigma);
+    return lamsDots(wb, t);
+}
+
 } // namespace
 
 const std::vector<Procedure>& procedures() {
@@ -260,6 +338,10 @@ const std::vector<Procedure>& procedures() {
         {"film-mini", AreaReference::Cell, filmMiniDots, filmMini},
         {"film-cluster", AreaReference::Cell, filmScreen, filmCluster},
         {"burl", AreaReference::Cell, plateBurls, burls},
+        // The film analyses join here the same way.
+        {"calibration", AreaReference::Cell, calibrationTarget, calibration},
+        {"lams-dots after edge calibration", AreaReference::Cell, lamsScreen,
+         lamsDotsEdgeCalibrated},
     };
     return table;
 }

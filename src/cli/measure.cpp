@@ -22,6 +22,7 @@
 #include "cli/info_command.h"
 #include "cli/measure_runs.h"
 #include "cli/measure_runs_film.h"
+#include "cli/measure_runs_calibration.h"
 #include "cli/measure_runs_plate.h"
 #include "config/config.h"
 #include "config/language.h"
@@ -47,6 +48,11 @@ bool parseInt(const std::string& s, int& v) {
 
 bool parsePage(const std::string& s, int& page) {
     static const char* const names[] = {"LAMS", "Plate", "Structure", "Film"};
+    if (QString::fromStdString(s).compare(QStringLiteral("Calibration"), Qt::CaseInsensitive) ==
+        0) {
+        page = PG_CALIBRATION;
+        return true;
+    }
     for (int i = 0; i < 4; ++i) {
         if (QString::fromStdString(s).compare(QString::fromLatin1(names[i]), Qt::CaseInsensitive) ==
             0) {
@@ -67,6 +73,8 @@ const char* pageName(int page) {
         return "Structure";
     case PG_FILM:
         return "Film";
+    case PG_CALIBRATION:
+        return "Calibration";
     default:
         return "none";
     }
@@ -170,6 +178,8 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     in.screen = opt.screen;
     in.sizeLimit = opt.sizeLimit;
     in.contrast = opt.contrast;
+    in.calScreen = opt.screenText.value_or(sh.cfg.REFLCM.toStdString());
+    in.calDotArea = sh.cfg.REFDOT.toStdString();
     if (opt.line)
         in.line = std::array<TPoint, 2>{TPoint{(*opt.line)[0], (*opt.line)[1]},
                                         TPoint{(*opt.line)[2], (*opt.line)[3]}};
@@ -189,6 +199,9 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     }
     res.text = opt.json ? measurementJson(file.string(), *wb) : GetMessString(*wb);
     res.record = wb->MyMess;
+    res.text = opt.json                       ? measurementJson(file.string(), *wb)
+               : run->page == PG_CALIBRATION ? calibrationLine(*wb)
+                                             : GetMessString(*wb);
     res.ok = true;
     if (opt.store.on)
         res.stored = {wb->page, wb->MyMess, std::make_shared<const Plane>(std::move(wb->ibmp))};
@@ -252,6 +265,8 @@ std::string measurementJson(const std::string& file, const Workbench& wb) {
         {"DSTol", m.DSTol},         {"LineLenght", m.LineLenght}};
     for (const auto& [name, v] : fields)
         j << ",\"" << name << "\":" << jsonNumber(v);
+    j << ",\"PixelperInch\":" << jsonNumber(wb.units.PixelperInch)
+      << ",\"EdgeWeight\":" << jsonNumber(wb.values.ADDEDGE);
     j << ",\"CountAvg\":" << m.CountAvg << ",\"CountG\":" << m.CountG << ",\"CountK\":" << m.CountK
       << ",\"labels\":{";
     bool first = true;
@@ -283,7 +298,7 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
             int p = 0;
             if (!value(i, a, v)) return false;
             if (!parsePage(v, p)) {
-                error = "--page must be LAMS, Plate, Structure or Film";
+                error = "--page must be LAMS, Plate, Structure, Film or Calibration";
                 return false;
             }
             opt.page = p;
@@ -366,13 +381,12 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
             }
             opt.multibeam = um;
         } else if (a == "--screen") {
+            // A fixed ruling for the dot runs, the target ruling for the calibration runs (which
+            // take the text as typed and refuse what is no ruling themselves).
             double r = 0;
             if (!value(i, a, v)) return false;
-            if (!GetValue(v, r) || !std::isfinite(r)) {
-                error = "--screen must be a ruling (a number; 0 or below: none)";
-                return false;
-            }
-            opt.screen = r;
+            opt.screenText = v;
+            if (GetValue(v, r) && std::isfinite(r)) opt.screen = r;
         } else if (a == "--size-limit") {
             double s = 0;
             if (!value(i, a, v)) return false;
@@ -419,6 +433,10 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
         error = std::string(run->name) + " needs --line X0,Y0,X1,Y1";
         return false;
     }
+    if (opt.screenText && !opt.screen && run->page != PG_CALIBRATION) {
+        error = "--screen must be a ruling (a number; 0 or below: none)";
+        return false;
+    }
     if (opt.alternative && !formsPlateClasses(*run) && !formsFilmClasses(*run)) {
         error = "--alternative needs AnalyzePlateBtn, DotAnalyze2TH, DotNXPixel, AnalyzeFilmbtn "
                 "or KFilmClusterbtn";
@@ -455,26 +473,27 @@ std::string measureHelp() {
     }
     h << "\n"
          "options:\n"
-         "  --page P          LAMS, Plate, Structure or Film; default: the page stored in a\n"
-         "                    .TVN file, else LAMS\n"
+         "  --page P          LAMS, Plate, Structure, Film or Calibration; default: the page\n"
+         "                    stored in a .TVN file, else LAMS\n"
          "  --line X0,Y0,X1,Y1  drag of a line width run, from press to release point, in\n"
          "                    image pixels\n"
          "  --units U         unit mode: 0 mm/µm, 1 inch/mil, 2 inch/µm (default: configuration)\n"
          "  --digits N        decimal places of the texts (default: configuration)\n"
          "  --tolerance PCT   dot size tolerance in percent (default 10)\n"
          "  --alternative N   show the N-th dot class of a Plate dot run, as N - 1 clicks of\n"
-         "                    the Alternative button would\n"
+         "                    the Alternative button would (also AnalyzeFilmbtn, KFilmClusterbtn)\n"
          "  --pattern-ruling R  nominal ruling of the pattern runs (AnalyzeMaskStruct,\n"
-         "                    AnalyzeStructurebtn) in the displayed unit; default: the unit's\n"
+         "                    AnalyzeStructurebtn) in the displayed unit (default: configuration)\n"
          "  --annotation A    grid annotation of the pattern runs: diameter, size or area\n"
          "  --multibeam UM    half the nominal stripe width of StructureStreifen, in µm\n"
          "                    (default: the configuration's MULTIBEAM)\n"
-         "                    the Alternative button would (also AnalyzeFilmbtn, KFilmClusterbtn)\n"
          "  --screen R        fixed screen ruling as typed into the page's Fix dialog (in the\n"
-         "                    ruling unit shown); 0 or below: none\n"
+         "                    ruling unit shown; 0 or below: none); for Calibbtn the ruling\n"
+         "                    of the calibration target in L/cm (default: \"REFLCM\")\n"
          "  --size-limit UM   largest micro dot of KodakDotbtn in µm (default 20)\n"
          "  --contrast P      structure contrast of KodakDotbtn, -10 to 30 (default 0)\n"
-         "  --json            one JSON object per file: file, type, every record field, labels\n"
+         "  --json            one JSON object per file: file, type, every record field,\n"
+         "                    PixelperInch, EdgeWeight, labels\n"
          "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
          "  --statistics OUT.txt  collect the records in the order given, as the statistics\n"
          "                    tabs do (one type, at most 100), and write the text export\n"

@@ -30,6 +30,7 @@ struct MeasureOptions {
     std::optional<double> screen;           // --screen R: fixed ruling as typed into Fix
     std::string sizeLimit = "20";           // --size-limit UM (burls)
     int contrast = 0;                       // --contrast P, -10 .. 30 (burls)
+    std::optional<std::string> screenText;  // --screen as typed (the calibration target ruling)
     bool json = false;                      // --json
     std::filesystem::path overlay;          // --overlay OUT.png (empty: none)
     std::filesystem::path statistics;       // --statistics OUT.txt (empty: none)

@@ -1,6 +1,7 @@
 #include "cli/measure_runs.h"
 
 #include "cli/measure_runs_film.h"
+#include "cli/measure_runs_calibration.h"
 #include "cli/measure_runs_plate.h"
 #include "cli/measure_runs_structure.h"
 #include "measure/line_measure.h"
@@ -92,6 +93,13 @@ const std::vector<MeasureRun>& measureRuns() {
         {"AnalyzeFilmbtn", PG_FILM, false, "film dot area, ruling, angle, diameter", runFilmDots},
         {"AnalyseKFilmbtn", PG_FILM, false, "film mini dots (3 to 120 pixels)", runFilmMiniDots},
         {"KFilmClusterbtn", PG_FILM, false, "film dot clusters (textured dots)", runFilmClusters},
+        // --- Calibration page (computes and prints; writes no file)
+        {"CalTargetbtn", PG_CALIBRATION, false, "calibration target: ruling and dot area",
+         runCalTarget},
+        {"Calibbtn", PG_CALIBRATION, false, "image scale from the target ruling --screen",
+         runCalibrate},
+        {"CalEdgebtn", PG_CALIBRATION, false, "edge weight from the target's dot area",
+         runCalEdge},
     };
     return runs;
 }

@@ -36,6 +36,8 @@ struct RunInputs {
     std::optional<double> screen;   // --screen R: fixed ruling as typed into the Fix dialog
     std::string sizeLimit = "20";   // SizeLimit (µm) of the burl measurement
     int contrast = 0;               // PlateTHBar of the burl measurement (-10 .. 30)
+    std::string calScreen = "50.0"; // ScreenEdit of the calibration page (--screen, "REFLCM")
+    std::string calDotArea = "9.5"; // CalDotAreaEdit of the calibration page ("REFDOT")
     // The display pipeline the window runs as UpdateImage (nothing: rbmp := dbmp).
     std::function<void(Workbench&)> updateImage;
 };

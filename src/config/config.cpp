@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "config/service_password.h"
+
 #include <cmath>
 
 namespace taviron {
@@ -84,6 +86,7 @@ std::vector<ConfigKey> buildKeys() {
         TAV_INT(SecDebug, TESTSHARP),
         TAV_INT(SecService, SERVICEVALUE),
         TAV_INT(SecService, DEBUGVALUE),
+        TAV_TEXT(SecService, CALPASSWORD, PasswordDigestBufferSize),
     };
 }
 
@@ -222,6 +225,17 @@ QString padSerial(QString serial) {
     while (serial.size() <= 4)
         serial.prepend(u'0');
     return serial;
+}
+
+bool isValidSerial(const QString& serial) {
+    if (serial.isEmpty() || serial.size() > Profile::TextBufferSize - 1) return false;
+    for (QChar c : serial) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') ||
+                        (u >= u'A' && u <= u'Z') || u == u'-' || u == u'_';
+        if (!ok) return false;
+    }
+    return true;
 }
 
 QString newDeviceConfigFile(const QString& homeDir, const QString& serial, QString* error) {

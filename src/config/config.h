@@ -65,6 +65,10 @@ struct Config {
     // controls. They are settings (not built into the program) with these defaults.
     int SERVICEVALUE = 70958;
     int DEBUGVALUE = 4711;
+    // Digest of the calibration password (see service_password.h); the default is the digest of
+    // the delivered password.
+    QString CALPASSWORD =
+        QStringLiteral("446b62489fef40a720d8d9da2d3a716dbcb9de8b9a6931be53658e34284c4452");
 
     // Reads every key; missing keys keep their defaults.
     void load(const Profile& file);
@@ -135,6 +139,10 @@ bool selectDeviceConfig(const QString& homeDir, const QString& entry, QString& c
 
 // Serial number of a new device file: leading "0" added while it has 4 characters or fewer.
 QString padSerial(QString serial);
+
+// A serial number that may name a device file and be read back whole from "SERIAL": 1 to 24
+// characters, only ASCII letters, digits, "-" and "_". Checked after padSerial.
+bool isValidSerial(const QString& serial);
 
 // Path of a new device file HomeDir/CALReports/serial_TAVIRON.INI; the folder is created and the
 // template "DEFAULT_TAVIRON.INI" copied into it when present (an existing file is overwritten).

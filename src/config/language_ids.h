@@ -94,7 +94,8 @@ enum : int {
     MaxMicroDotSize = 37,
     StructureContrast = 38,
     Contrast = 39,
-    Lines = 39,
+    EdgeWeight = 40, // calibration page: CalEdgebtn and the derived weight
+    Lines = 40,
 };
 } // namespace measresult
 

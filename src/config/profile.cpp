@@ -205,13 +205,20 @@ void setEntry(Parsed& p, const Profile::Entry& e) {
     p.lines.push_back(std::move(nl));
 }
 
-bool saveBytes(const QString& path, const QByteArray& bytes, QString* error) {
+bool saveBytes(const QString& path, const QByteArray& bytes, QString* error,
+               const std::function<bool()>& beforeCommit = {}) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
         return false;
     }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
+    const bool written = f.write(bytes) == bytes.size();
+    if (written && beforeCommit && !beforeCommit()) {
+        if (error) *error = QStringLiteral("Cannot write %1: write abandoned").arg(path);
+        f.cancelWriting();
+        return false;
+    }
+    if (!written || !f.commit()) {
         if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
         f.cancelWriting();
         return false;
@@ -251,15 +258,32 @@ bool Profile::write(const std::vector<Entry>& entries, QString* error) {
         if (error) *error = QStringLiteral("No configuration file");
         return false;
     }
+    const std::optional<QByteArray> out = profileBytesWith(path_, entries, error);
+    if (!out) return false;
+    return saveBytes(path_, *out, error);
+}
+
+bool Profile::writeString(QStringView section, QStringView key, const QString& value,
+                          QString* error) {
+    return write({Entry{section.toString(), key.toString(), value}}, error);
+}
+
+bool Profile::writeInt(QStringView section, QStringView key, int value, QString* error) {
+    return writeString(section, key, QString::number(value), error);
+}
+
+std::optional<QByteArray> profileBytesWith(const QString& basePath,
+                                           const std::vector<Profile::Entry>& entries,
+                                           QString* error) {
     bool readable = true;
-    Parsed p = readFile(path_, &readable);
+    Parsed p = readFile(basePath, &readable);
     if (!readable) {
-        if (error) *error = QStringLiteral("Cannot read %1").arg(path_);
-        return false;
+        if (error) *error = QStringLiteral("Cannot read %1").arg(basePath);
+        return std::nullopt;
     }
-    for (const Entry& e : entries)
+    for (const Profile::Entry& e : entries)
         p.makeRoomFor(e.section + e.key + e.value);
-    for (const Entry& e : entries)
+    for (const Profile::Entry& e : entries)
         setEntry(p, e);
     QByteArray out;
     if (p.bom) out += Utf8Bom;
@@ -273,16 +297,12 @@ bool Profile::write(const std::vector<Entry>& entries, QString* error) {
         const QByteArray wide = enc(QString::fromUtf8(out));
         out = QByteArray(le ? "\xFF\xFE" : "\xFE\xFF") + wide;
     }
-    return saveBytes(path_, out, error);
+    return out;
 }
 
-bool Profile::writeString(QStringView section, QStringView key, const QString& value,
-                          QString* error) {
-    return write({Entry{section.toString(), key.toString(), value}}, error);
-}
-
-bool Profile::writeInt(QStringView section, QStringView key, int value, QString* error) {
-    return writeString(section, key, QString::number(value), error);
+bool saveFileAtomic(const QString& path, const QByteArray& bytes, QString* error,
+                    const std::function<bool()>& beforeCommit) {
+    return saveBytes(path, bytes, error, beforeCommit);
 }
 
 int profileTextToInt(QStringView text) {

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace taviron {
@@ -61,5 +63,17 @@ int profileTextToInt(QStringView text);
 
 // Copies a file atomically (temp file + rename), overwriting the target.
 bool copyFileAtomic(const QString& from, const QString& to, QString* error = nullptr);
+
+// The bytes Profile::write would store for the file at basePath (a missing file counts as empty)
+// with the entries set; nullopt, with 'error', when basePath exists but cannot be read. Lets a
+// caller put a template and its keys into another file in one write.
+std::optional<QByteArray> profileBytesWith(const QString& basePath,
+                                           const std::vector<Profile::Entry>& entries,
+                                           QString* error = nullptr);
+
+// Writes the bytes atomically (temp file + rename). beforeCommit, when set, runs just before the
+// rename; returning false abandons the write as a crash at that point would (tests).
+bool saveFileAtomic(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                    const std::function<bool()>& beforeCommit = {});
 
 } // namespace taviron

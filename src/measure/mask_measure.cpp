@@ -61,9 +61,9 @@ void meanAreas(PDot chain, double& dark, double& light) {
 
 } // namespace
 
-void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, MaskView& view,
-                 ProgressSink& sink) {
-    BusyScope busy(sink);
+PSortedDotList MaskDotClass(Workbench& wb, AnalysisContext& ctx,
+                            const std::function<void(AnalysisContext&)>& fillThreshold,
+                            double edgeWeight, ProgressSink& sink) {
     // 1. Fresh result. The dots are cut from the grey plane itself: the segmentation only reads
     // it, so a scratch copy would change nothing.
     sink.progress(0);
@@ -71,7 +71,7 @@ void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, 
     const Plane& scratch = wb.dbmp;
 
     // 2. Threshold.
-    fillMaskThreshold(wb, ctx);
+    fillThreshold(ctx);
     sink.progress(20);
     ClearResult(ctx);
 
@@ -87,7 +87,7 @@ void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, 
     GetAllInnerDots(ctx, ctx.GDotList, ctx.GResult);
     sink.progress(30);
     for (PDot d = ctx.GDotList; d; d = d->next)
-        GetDotSizeMask(d, ctx.GResult, wb.values.ADDEDGE, d->fsize, d->fedge);
+        GetDotSizeMask(d, ctx.GResult, edgeWeight, d->fsize, d->fedge);
     sink.progress(50);
 
     PDotList wList = nullptr, bList = nullptr;
@@ -110,6 +110,15 @@ void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, 
     IgnoreChainDots(cls);
     sink.progress(80);
     makeOnlyAlternative(ctx, cls);
+    return cls;
+}
+
+void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, MaskView& view,
+                 ProgressSink& sink) {
+    BusyScope busy(sink);
+    const PSortedDotList cls = MaskDotClass(
+        wb, ctx, [&wb](AnalysisContext& c) { fillMaskThreshold(wb, c); }, wb.values.ADDEDGE,
+        sink);
 
     // 5. Show.
     ShowMaskAlternative(wb, ctx, cls, params.DSF, false, params, view, sink);

@@ -8,6 +8,7 @@
 // line and manual modes before calling these, shows the panels they name and adds the record to
 // the statistics.
 
+#include <functional>
 #include <string>
 
 #include "analysis/analysis_context.h"
@@ -17,6 +18,14 @@
 #include "measure/mask_display.h"
 
 namespace taviron {
+
+// The dot class of the mask and calibration procedures: fresh result, the threshold plane
+// (fillThreshold), segmentation of dbmp, pruning by the mean dark and light areas, inner dots,
+// dot sizes with the given edge weight, the dominant colour as the class with its grid period,
+// only the dots that fit one grid cell; the class becomes the only alternative. Progress 0 to 80.
+PSortedDotList MaskDotClass(Workbench& wb, AnalysisContext& ctx,
+                            const std::function<void(AnalysisContext&)>& fillThreshold,
+                            double edgeWeight, ProgressSink& sink);
 
 // AnalyzeMask(UseLocalTH false): segments dbmp at a threshold between TH and the bright (or, in
 // the density view, the dark) population, prunes, measures the dots, keeps the dominant colour as

@@ -34,6 +34,7 @@
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
 #include "ui/image_view.h"
+#include "ui/page_calibration.h"
 #include "ui/page_camera.h"
 #include "ui/page_film.h"
 #include "ui/page_lams.h"
@@ -334,8 +335,8 @@ void TFrmMain::buildMenus() {
     // A hidden menu item keeps its shortcut when the action lives on the window as well.
     addAction(Video1);
     Connect1 = act(Device1, "Connect1", tr("Connect"));
-    Calibration1 = act(Device1, "Calibration1", tr("Calibration"));
-    Calibration1->setVisible(false);
+    Calibrate1 = act(Device1, "Calibrate1", tr("Calibration"));
+    Calibrate1->setVisible(false);
     HelpMenu = menuBar()->addMenu(tr("&Help"));
     HelpMenu->setObjectName(QStringLiteral("Help2"));
     Help1 = act(HelpMenu, "Help1", tr("Help"), QKeySequence::HelpContents);
@@ -457,8 +458,7 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
 
 void TFrmMain::applyServiceVisibility() {
     Analyzepages->setTabVisible(TAB_CAMERA, cfg.showCamera());
-    Analyzepages->setTabVisible(TAB_CALIBRATION, false);
-    Calibration1->setVisible(cfg.calOn());
+    Calibrate1->setVisible(cfg.calOn());
     const int values = structure->StructurePageControl->indexOf(structure->StructValuesPage);
     structure->StructurePageControl->setTabVisible(values, false);
     const int par = structure->StructurePageControl->indexOf(structure->StructParPage);
@@ -501,6 +501,9 @@ void TFrmMain::Connect1Click() {
 }
 
 void TFrmMain::DoFirstActivate() {
+    // The calibration page closes at the first activation and with every device selection, not
+    // at later activations (each dialog and each return to the program activates the window).
+    Analyzepages->setTabVisible(TAB_CALIBRATION, false);
     const ZeroImageLoad z = LoadZeroImage(HomeDir.toStdString(), PG_NONE, wb.bgimg);
     ZeroTRBtn->setText(z.caption);
     OldMark = noPoint();

@@ -20,6 +20,7 @@
 #include "config/config.h"
 #include "config/language.h"
 #include "config/profile.h"
+#include "measure/calibration.h"
 #include "measure/mask_display.h"
 #include "measure/structure_cells.h"
 #include "ui/about_window.h"
@@ -104,7 +105,7 @@ public:
     int ZoomOn = 1;
     QPoint StartPos{-1, -1}, OldMark{-1, -1};
     int OldBr = 0, OldGama = 0, OldSharp = 1;
-    double SharpRef = 0, Maxsharp = 0, ActSharp = 0;
+    double SharpRef = 0; // the sharpness readings are wb.Maxsharp and wb.ActSharp
     double GScreen = 0, GFScreen = 0, GLScreen = 0;
 
     // --- handlers
@@ -237,6 +238,17 @@ public:
     // File of the database dialogs (save or open, caption, preset); empty = cancelled. By
     // default a file dialog; tests replace it.
     std::function<QString(bool, const QString&, const QString&)> databaseFileQuery;
+    // Calibration page
+    void Calibrate1Click();
+    void CancelbtnClick();
+    void CalTargetbtnClick();
+    void CalibbtnClick();
+    void CalEdgebtnClick();
+    void CreateINIClick();
+    CalibrationState calState; // edits, unlocked state and the last target measurement
+    // Asks for the service password: caption, prompt; nullopt = cancelled. By default a masked
+    // input dialog; tests replace it.
+    std::function<std::optional<QString>(const QString&, const QString&)> passwordQuery;
 
     // --- widgets (named as in the manual; objectName is the same)
     QFrame* Menupanel = nullptr;
@@ -266,7 +278,7 @@ public:
     ImageView* AnalyseImage = nullptr;
     QLabel* StatusPanels[9] = {};
     QAction *LoadImage1, *SaveImage1, *Settings1, *OpenDatabase1, *CreateDatabase1, *Close1,
-        *Preview1, *Capture1, *Analyze1, *Alternative1, *FFT1, *Video1, *Connect1, *Calibration1,
+        *Preview1, *Capture1, *Analyze1, *Alternative1, *FFT1, *Video1, *Connect1, *Calibrate1,
         *About1, *Help1, *SaveSharpness1, *ClearSharpness1;
     QMenu *File1, *Tools1, *Device1, *HelpMenu;
 
@@ -307,6 +319,12 @@ private:
     void connectFilmPage();
     // Runs a FILM procedure with the window's modes and shows its outcome.
     template <typename F> void runFilm(F&& procedure);
+    void connectCalibrationPage();
+    // Edits of the calibration page into calState, and calState and the labels back.
+    void readCalibrationEdits();
+    void showCalibration();
+    // Tells the operator why a calibration button refused.
+    void calibrationRefused(const CalOutcome& o);
     MaskParams maskParams() const;
     // Ends the manual and line modes as the automatic analyses do (the four buttons released).
     void releaseAnalysisModes();

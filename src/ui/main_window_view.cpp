@@ -122,6 +122,7 @@ void TFrmMain::connectHandlers() {
     connectLamsPage();
     connectStructurePage();
     connectFilmPage();
+    connectCalibrationPage();
 }
 
 int TFrmMain::activePage() const {
@@ -513,7 +514,7 @@ void TFrmMain::SharpResImgClick(int page) {
 
 void TFrmMain::SaveSharpnessClick() {
     if (SharpRef != 0) return;
-    SharpRef = Maxsharp;
+    SharpRef = wb.Maxsharp;
     if (const auto keys = pageDisplayKeys(activePage())) {
         writeConfigInt(keys->sharp, int(roundEven(SharpRef)));
         writeConfigInt(keys->br, BRBar->value());

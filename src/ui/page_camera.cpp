@@ -39,11 +39,4 @@ CameraPage::CameraPage(QWidget* parent) : QWidget(parent) {
     v->addStretch(1);
 }
 
-CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("CALIBRATION"));
-    auto* v = new QVBoxLayout(this);
-    v->addWidget(makeButton(this, "CalAnalyzebtn", tr("Analyze")));
-    v->addStretch(1);
-}
-
 } // namespace taviron

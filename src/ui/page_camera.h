@@ -1,5 +1,5 @@
 #pragma once
-// The Camera page (service) with the histogram view and test buttons, and the Calibration page.
+// The Camera page (service) with the histogram view and test buttons.
 
 #include <QWidget>
 
@@ -15,11 +15,6 @@ public:
     QLabel *PercLabel, *Label12, *Label13, *ITLabel, *Gainlabel;
     QPushButton *GrayImg, *FullImg, *Gridbtn, *WGridbtn, *Zerobtn;
     QSlider* GainBar;
-};
-
-class CalibrationPage : public QWidget {
-public:
-    explicit CalibrationPage(QWidget* parent = nullptr);
 };
 
 } // namespace taviron

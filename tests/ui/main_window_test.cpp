@@ -51,7 +51,7 @@ TEST(Ui_Startup, firstActivationAppliesConfiguration) {
     ASSERT_EQ(w->Analyzepages->count(), 6);
     EXPECT_FALSE(w->Analyzepages->isTabVisible(TAB_CAMERA));
     EXPECT_FALSE(w->Analyzepages->isTabVisible(TAB_CALIBRATION));
-    EXPECT_FALSE(w->Calibration1->isVisible());
+    EXPECT_FALSE(w->Calibrate1->isVisible());
     // Shortcuts of the Tools and Device menus.
     EXPECT_EQ(w->Preview1->shortcut(), QKeySequence(Qt::Key_F2));
     EXPECT_EQ(w->Capture1->shortcut(), QKeySequence(Qt::Key_F3));
@@ -71,7 +71,7 @@ TEST(Ui_Startup, serviceValueShowsServicePages) {
                     : "[TAVIRON]\nSHOWCAMERA=70957\nCALON=1\n");
         ASSERT_TRUE(w->FirstActivation());
         EXPECT_EQ(w->Analyzepages->isTabVisible(TAB_CAMERA), on);
-        EXPECT_EQ(w->Calibration1->isVisible(), on);
+        EXPECT_EQ(w->Calibrate1->isVisible(), on);
         EXPECT_FALSE(w->Analyzepages->isTabVisible(TAB_CALIBRATION));
     }
 }

@@ -1,0 +1,124 @@
+// The CALIBRATION page of the main window: opening it with the service password, measuring the
+// target, calibrating the scale and the edge weight, writing the device configuration file.
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "app/view_model.h"
+#include "config/language_ids.h"
+#include "ui/main_window.h"
+#include "ui/page_calibration.h"
+
+namespace taviron {
+
+void TFrmMain::connectCalibrationPage() {
+    connect(Calibrate1, &QAction::triggered, this, [this] { Calibrate1Click(); });
+    CalibrationPage* c = calibration;
+    connect(c->Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
+    connect(c->CalTargetbtn, &QPushButton::clicked, this, [this] { CalTargetbtnClick(); });
+    connect(c->Calibbtn, &QPushButton::clicked, this, [this] { CalibbtnClick(); });
+    connect(c->CalEdgebtn, &QPushButton::clicked, this, [this] { CalEdgebtnClick(); });
+    connect(c->CreateINI, &QPushButton::clicked, this, [this] { CreateINIClick(); });
+}
+
+void TFrmMain::readCalibrationEdits() {
+    calState.ScreenEdit = calibration->ScreenEdit->text().toStdString();
+    calState.CalDotAreaEdit = calibration->CalDotAreaEdit->text().toStdString();
+    calState.SerialEdit = calibration->SerialEdit->text().toStdString();
+    calState.BrandGrp = calibration->brandIndex();
+}
+
+void TFrmMain::showCalibration() {
+    calibration->ScreenEdit->setText(QString::fromStdString(calState.ScreenEdit));
+    calibration->CalDotAreaEdit->setText(QString::fromStdString(calState.CalDotAreaEdit));
+    calibration->SerialEdit->setText(QString::fromStdString(calState.SerialEdit));
+    calibration->setUnlocked(calState.unlocked);
+    ShowLabels();
+}
+
+void TFrmMain::calibrationRefused(const CalOutcome& o) {
+    if (!o.ok) message("CALIBRATION", o.reason);
+}
+
+void TFrmMain::Calibrate1Click() {
+    // 1. Edits from the device and the active configuration, the scale in force.
+    cfg.load(cf);
+    OpenCalibration(wb, calState, cfg, SerialNo);
+    const QString edge = lang.count() > 0 ? lang.text(QString::fromLatin1(lang::MEASRESULT),
+                                                      lang::measresult::EdgeWeight)
+                                          : QString();
+    if (!edge.isEmpty()) {
+        calibration->CalEdgebtn->setText(edge);
+        calibration->CalEdgeCap->setText(edge);
+    }
+    // 2. The service password, typed masked; it is compared as a digest and never kept.
+    const QString caption = QStringLiteral("Password: ");
+    const QString prompt = QStringLiteral("Insert Password: ");
+    std::optional<QString> typed;
+    if (passwordQuery) {
+        typed = passwordQuery(caption, prompt);
+    } else {
+        bool ok = false;
+        const QString t =
+            QInputDialog::getText(this, caption, prompt, QLineEdit::Password, QString(), &ok);
+        if (ok) typed = t;
+    }
+    UnlockCalibration(calState, typed, cfg);
+    showCalibration();
+    // 3. The page shown and active.
+    Analyzepages->setTabVisible(TAB_CALIBRATION, true);
+    Analyzepages->setCurrentIndex(TAB_CALIBRATION);
+}
+
+void TFrmMain::CancelbtnClick() {
+    Analyzepages->setTabVisible(TAB_CALIBRATION, false);
+    Analyzepages->setCurrentIndex(TAB_LAMS);
+}
+
+void TFrmMain::CalTargetbtnClick() {
+    readCalibrationEdits();
+    releaseAnalysisModes();
+    const CalOutcome o = taviron::CalTargetbtnClick(wb, *actx, calState, ImgCaptured,
+                                                    lang.count() > 0 ? &lang : nullptr, *this);
+    if (!o.ok) {
+        calibrationRefused(o);
+        return;
+    }
+    hideResultPanels();
+    showCalibration();
+    DrawZoomed(wb.rbmp);
+    progress(100);
+}
+
+void TFrmMain::CalibbtnClick() {
+    readCalibrationEdits();
+    BusyScope busy(*this);
+    progress(0);
+    const CalOutcome o = taviron::CalibbtnClick(wb, *actx, calState);
+    progress(100);
+    showCalibration();
+    calibrationRefused(o);
+}
+
+void TFrmMain::CalEdgebtnClick() {
+    readCalibrationEdits();
+    BusyScope busy(*this);
+    progress(0);
+    const CalOutcome o = taviron::CalEdgebtnClick(wb, *actx, calState);
+    progress(100);
+    showCalibration();
+    calibrationRefused(o);
+}
+
+void TFrmMain::CreateINIClick() {
+    readCalibrationEdits();
+    BusyScope busy(*this);
+    progress(0);
+    const CalOutcome o = taviron::CreateINIClick(HomeDir, cf, wb, calState, SerialNo);
+    progress(100);
+    calibrationRefused(o);
+}
+
+} // namespace taviron
