@@ -230,9 +230,9 @@ QString CreateJPPDF(const QString& path, const ReportFrame& frame, const Measure
     return pdf.commit();
 }
 
-TCalRepFrm::Outcome TCalRepFrm::CreatePDF(int Index, const QDateTime& now,
-                                          const MeasurementReport& r, const Plane& ibmp,
-                                          const TMessung& mess, ProgressSink* sink) {
+TCalRepFrm::Outcome TCalRepFrm::writeReport(int Index, const QDateTime& now,
+                                            const MeasurementReport& r, ProgressSink* sink) {
+    (void)Index; // the four measurement reports share one body, chosen by r.Index
     Outcome out;
     const ReportStamp stamp = reportStamp(now);
     sdr = stamp.sdr;
@@ -249,6 +249,15 @@ TCalRepFrm::Outcome TCalRepFrm::CreatePDF(int Index, const QDateTime& now,
         return out;
     }
     out.path = path;
+    return out;
+}
+
+TCalRepFrm::Outcome TCalRepFrm::CreatePDF(int Index, const QDateTime& now,
+                                          const MeasurementReport& r, const Plane& ibmp,
+                                          const TMessung& mess, ProgressSink* sink) {
+    Outcome out = writeReport(Index, now, r, sink);
+    if (!out.error.isEmpty()) return out;
+    const QString& path = out.path;
     out.storeError = store ? store->add(reportTable(Index), now, ibmp, mess, path, r.job)
                            : QStringLiteral("No measurement database is open; the record of "
                                             "\"%1\" was not stored.")

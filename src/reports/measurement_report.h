@@ -81,6 +81,9 @@ public:
     // is stored only after the file is committed.
     Outcome CreatePDF(int Index, const QDateTime& now, const MeasurementReport& r,
                       const Plane& ibmp, const TMessung& mess, ProgressSink* sink);
+    // Names and writes the report of the kind Index at the moment `now` without storing it.
+    Outcome writeReport(int Index, const QDateTime& now, const MeasurementReport& r,
+                        ProgressSink* sink);
     // Stores the record without a report (empty file name).
     QString storeOnly(int Index, const QDateTime& now, const Plane& ibmp, const TMessung& mess,
                       const TJobDesc& job);

@@ -128,6 +128,7 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     buildMenus();
     buildStatusBar();
     connectHandlers();
+    connectReport();
 
     // The picture shown at start; a missing file leaves the grey view.
     const QString def = HomeDir + QStringLiteral("/defaultimage.bmp");

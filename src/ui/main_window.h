@@ -20,6 +20,7 @@
 #include "config/language.h"
 #include "config/profile.h"
 #include "measure/mask_display.h"
+#include "reports/measurement_report.h"
 #include "ui/about_window.h"
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
@@ -47,6 +48,8 @@ class CameraPage;
 class CalibrationPage;
 class PictureBox;
 class ClickLabel;
+class TPDFParam;
+class TReportViewer;
 
 class TFrmMain : public QMainWindow, public ProgressSink {
     Q_OBJECT
@@ -176,6 +179,20 @@ public:
     void editPlateDotAt(QPoint image, bool ctrl, bool shift);
     MaskView maskView; // size histogram and grid texts of the last mask display
 
+    // --- measurement report (main_window_report.cpp)
+    void setReportDialog(TPDFParam* w);
+    void setRecordStore(RecordStore* s) { CalRepFrm.store = s; }
+    void ReportbtnClick();
+    // The report of the active page as it shows, with the dialog's job data.
+    MeasurementReport pageReport() const;
+    // Answers the report dialog with its result code; by default it is shown modally.
+    std::function<int(TPDFParam&)> reportQuery;
+    // Shows a written report; by default the report viewer.
+    std::function<void(const QString&)> showReport;
+    TCalRepFrm CalRepFrm; // the report generator
+    QPointer<TPDFParam> PDFParam;
+    QPointer<TReportViewer> ReportViewer;
+
     // --- widgets (named as in the manual; objectName is the same)
     QFrame* Menupanel = nullptr;
     QToolButton *Refreshbtn, *Capturebtn, *ZeroTRBtn, *Zoombtn, *UnZoombtn, *Densitybtn, *Savebtn,
@@ -241,14 +258,18 @@ private:
     void releaseAnalysisModes();
     // Shows the outcome of a mask dot or pattern measurement: labels, the common-end panels,
     // the size histogram and rbmp.
-    void showMaskResult(bool dotDetails);
-    void hideResultPanels();
+    void showMaskResult();
+    // Shows the result panels and the MaskValues tab as the workbench holds them.
+    void mirrorPanels();
     void setMaskValuesTabVisible(bool visible);
     void lineModeClick(int page);
     // Runs a Plate procedure with the window's modes and shows its outcome.
     template <typename F> void runPlate(F&& procedure);
     DisplaySettings displaySettings() const;
 
+    TPDFParam* reportDialog();
+    void connectReport();
+    bool reportLogoLoaded_ = false;
     QPointer<TFrmConnect> FrmConnect;
     QPointer<TFFTForm> FFTForm;
     QPointer<TAboutFrm> AboutFrm;

@@ -69,7 +69,7 @@ template <typename F> void TFrmMain::runPlate(F&& procedure) {
     }
     ShowLabels();
     DrawZoomed(wb.rbmp);
-    if (o.showDotAreaPanel) plate->PDotAreaPanel->show();
+    mirrorPanels();
     (void)o.addStatistic; // statistics collection joins with the statistics tabs
 }
 
@@ -135,7 +135,7 @@ void TFrmMain::editPlateDotAt(QPoint image, bool ctrl, bool shift) {
     PlateDotClick(wb, *actx, modes, image.x(), image.y(), ctrl, shift, view);
     ShowLabels();
     DrawZoomed(wb.rbmp);
-    plate->PDotAreaPanel->show();
+    mirrorPanels();
 }
 
 void TFrmMain::connectPlatePage() {

@@ -34,20 +34,20 @@ PlatePage::PlatePage(QWidget* parent) : QWidget(parent) {
     PlateLCMResult = PDotAreaPanel->addRow("LCMLabelPlate", tr("L/cm"), "PlateLCMResult",
                                            QStringLiteral("---"), FixScreenbtn);
     DDPlateUnit = makeLabel(nullptr, "DDPlateUnit", QStringLiteral("µm"));
-    PlateDotDiameterRes = PDotAreaPanel->addRow("DiameterCapPlate", tr("Dot Diameter"),
+    PlateDotDiameterRes = PDotAreaPanel->addRow("DotDiameterCapPlate", tr("Dot Diameter"),
                                                 "PlateDotDiameterRes", QStringLiteral("---"),
                                                 DDPlateUnit);
     PlateAlphaRes = PDotAreaPanel->addRow("AlphaCapPlate", tr("Alpha"), "PlateAlphaRes",
                                           QStringLiteral("---°"));
-    EFRes = PDotAreaPanel->addRow("EFCapPlate", tr("Edge Factor"), "EFRes", QStringLiteral("---"));
+    EFRes = PDotAreaPanel->addRow("EdgeFactorCapPlate", tr("Edge Factor"), "EFRes", QStringLiteral("---"));
     StdPlateUnit = makeLabel(nullptr, "StdPlateUnit", QStringLiteral("µm"));
     StdDevPlate = PDotAreaPanel->addRow("StdDevCapPlate", tr("Standard Dev."), "StdDevPlate",
                                         QStringLiteral("..."), StdPlateUnit);
     DotAreaCapPlate = cap("DotAreaCapPlate");
     LCMLabelPlate = cap("LCMLabelPlate");
-    DiameterCapPlate = cap("DiameterCapPlate");
+    DotDiameterCapPlate = cap("DotDiameterCapPlate");
     AlphaCapPlate = cap("AlphaCapPlate");
-    EFCapPlate = cap("EFCapPlate");
+    EdgeFactorCapPlate = cap("EdgeFactorCapPlate");
     StdDevCapPlate = cap("StdDevCapPlate");
     v->addWidget(PDotAreaPanel);
 

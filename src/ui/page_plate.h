@@ -15,8 +15,8 @@ public:
     QPushButton *AnalyzePlateBtn, *ManPlatebtn, *DotAnalyze2TH, *DotNXPixel, *KodakDotbtn,
         *FLinebtn, *Alternativebtn;
     ResultPanel *PDotAreaPanel, *PLinePanel;
-    QLabel *DotAreaCapPlate, *PlateDotAreaRes, *LCMLabelPlate, *PlateLCMResult, *DiameterCapPlate,
-        *PlateDotDiameterRes, *DDPlateUnit, *AlphaCapPlate, *PlateAlphaRes, *EFCapPlate, *EFRes,
+    QLabel *DotAreaCapPlate, *PlateDotAreaRes, *LCMLabelPlate, *PlateLCMResult, *DotDiameterCapPlate,
+        *PlateDotDiameterRes, *DDPlateUnit, *AlphaCapPlate, *PlateAlphaRes, *EdgeFactorCapPlate, *EFRes,
         *StdDevCapPlate, *StdDevPlate, *StdPlateUnit, *FLineWidthRes;
     QPushButton* FixScreenbtn;
     PictureBox* SharpResImgP;
