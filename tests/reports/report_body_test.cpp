@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "app/workbench.h"
 #include "report_fixture.h"
 #include "reports/report_canvas.h"
+#include "reports/workbench_report.h"
 
 namespace taviron {
 namespace {
@@ -200,6 +204,48 @@ TEST_F(ReportBody, LongTextsAreCutBeforeTheRightEdge) {
         EXPECT_GT(call.text.size(), 10);
     }
     EXPECT_EQ(cut, 2);
+}
+
+} // namespace
+} // namespace taviron
+
+namespace taviron {
+namespace {
+
+// The workbench's report in each unit mode: units as the page shows them, captions from the
+// built-in texts where the workbench holds none.
+TEST(WorkbenchReport, UnitModesAsThePageShowsThem) {
+    testing_reports::app();
+    const struct {
+        int mode;
+        const char* ruling;
+        const char* diameter;
+    } cases[] = {{0, "L/cm", "55.0 µm"}, {1, "L/Inch", "55.0 mil"}, {2, "L/Inch", "55.0 µm"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.mode);
+        auto wb = std::make_unique<Workbench>();
+        wb->page = PG_PLATE;
+        wb->MESSTYPE = MT_PLATEDOT;
+        applyUnitMode(k.mode, wb->units, wb->labels);
+        wb->labels.set("PlateDotDiameterRes", "55.0");
+        wb->labels.set("PlateLCMResult", "48.0");
+        wb->panels.show({"PDotAreaPanel"});
+        const MeasurementReport r =
+            workbenchReport(*wb, nullptr, QStringLiteral("10"), 0, QStringLiteral("0000"));
+        EXPECT_EQ(r.Index, RI_PLATE);
+        EXPECT_EQ(r.picture.size(), QSize(ImWidth, ImHeight));
+        RecordingCanvas c;
+        drawMeasurementReport(c, QStringLiteral("DejaVu Sans"), r);
+        const auto at = [&](const char* t) {
+            const auto* call = c.findText(QString::fromUtf8(t));
+            return call ? call->rect.topLeft() : QPointF(-1, -1);
+        };
+        EXPECT_EQ(at(k.ruling), QPointF(24, 572));
+        EXPECT_EQ(at("48.0"), QPointF(224, 572));
+        EXPECT_EQ(at("Dot Diameter"), QPointF(24, 584));
+        EXPECT_EQ(at(k.diameter), QPointF(224, 584));
+        EXPECT_EQ(at("Edge Factor"), QPointF(24, 608));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -188,8 +189,9 @@ TEST(Ui_ReportViewer, fitPrintSaveAndBadFile) {
 
     // Printing into a PDF keeps the page count.
     QTemporaryDir out;
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(150);
     printer.setOutputFileName(out.filePath(QStringLiteral("printed.pdf")));
     ASSERT_TRUE(v.printTo(printer));
     QPdfDocument printed;
@@ -226,6 +228,14 @@ TEST(Ui_Screenshot, reportViewerWithMaskReport) {
     v.resize(760, 1000);
     v.show();
     ASSERT_TRUE(v.openReport(r.shown[0]));
-    QApplication::processEvents();
+    // The view renders its pages in the background.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_TRUE(v.grab().save(QString::fromLocal8Bit(out)));
+    // The page itself at two pixels per point, for a close look.
+    EXPECT_TRUE(v.document()
+                    ->render(0, QSize(1190, 1684))
+                    .save(QString::fromLocal8Bit(out) + QStringLiteral(".page.png")));
 }
