@@ -1,6 +1,7 @@
 #include "cli/report_command.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -151,7 +152,8 @@ int runReport(const std::vector<std::string>& args, const std::filesystem::path&
             path = o.path;
             e = o.error;
         } else {
-            path = qs(overlayPath(opt.out, i, count).string());
+            // The footer names the file as it is found later, whatever the working folder.
+            path = QFileInfo(qs(overlayPath(opt.out, i, count).string())).absoluteFilePath();
             const ReportFrame frame{gen.LogoBmp, gen.Address, SetRepFont(gen.Sprache, &sink),
                                     reportStamp(now).sdr, path};
             e = CreateJPPDF(path, frame, r);
