@@ -93,7 +93,11 @@ TEST_F(PdfReport, OnePageWithEveryTextInPlace) {
     // The picture is embedded as JPEG and is not white where it stands.
     QFile f(out.path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("/DCTDecode"));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("/DCTDecode"));
+    // Keywords, subject and file name travel in the XMP metadata.
+    EXPECT_TRUE(bytes.contains("<pdf:Keywords>OSKAV TAVIRON</pdf:Keywords>"));
+    EXPECT_TRUE(bytes.contains("<dc:source>" + out.path.toUtf8() + "</dc:source>"));
     const QImage page1 = doc.render(0, QSize(595, 842));
     int dark = 0;
     for (int y = 190; y < 530; y += 10)
