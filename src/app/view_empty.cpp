@@ -34,6 +34,9 @@ constexpr std::array<const char*, 12> HiddenPanels{
 
 void ShowEmpty(Workbench& wb, const Language* lang) {
     wb.MESSTYPE = MT_NONE;
+    wb.overlayLines.clear();
+    for (const char* n : HiddenPanels)
+        wb.panels.hide(n);
     if (lang && lang->hasSection(QString::fromLatin1(lang::MEASRESULT)))
         wb.labels.set("DotAreaCapMask",
                       lang->text(QString::fromLatin1(lang::MEASRESULT), lang::measresult::DotArea)

@@ -4,6 +4,7 @@
 // fields in their own block below; operations on the workbench are free functions in app/.
 
 #include <cstdint>
+#include <vector>
 
 #include "config/config.h"
 #include "imaging/hist.h"
@@ -12,6 +13,8 @@
 
 // --- measurement record, units and result labels
 #include "app/measurement.h"
+#include "app/page_panels.h"
+#include "app/view_overlay.h"
 #include "app/result_labels.h"
 #include "app/units.h"
 
@@ -57,6 +60,8 @@ struct Workbench {
     TMessung MyMess;          // the current measurement record
     MType MESSTYPE = MT_NONE; // type of the measurement currently shown
     ResultLabels labels;      // captions of the pages' result and unit labels
+    PagePanels panels;        // result panels shown on the pages and the MaskValues tab
+    std::vector<OverlayLine> overlayLines; // lines drawn over rbmp (cleared by ShowEmpty)
 
     // --- program-wide values set from the configuration (edge weights, capture table, ...)
     ProgramValues values;

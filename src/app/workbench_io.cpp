@@ -172,6 +172,7 @@ LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn,
     wb.isDens = false;
     wb.MESSTYPE = MT_NONE;
     wb.MyMess.clear();
+    wb.overlayLines.clear(); // the lines belonged to the previous picture
     res.ok = true;
     res.status = fileText(fn);
     return res;

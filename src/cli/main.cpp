@@ -1,7 +1,7 @@
 // taviron-cli: headless commands on image files. This file only dispatches; each command lives
 // in its own file of the cli library.
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstring>
@@ -11,6 +11,7 @@
 
 #include "cli/info_command.h"
 #include "cli/measure.h"
+#include "cli/report_command.h"
 #include "config/program_folder.h"
 
 namespace {
@@ -29,6 +30,8 @@ const Command Commands[] = {
      taviron::cli::runInfo},
     {"measure", "measure --run NAME FILE...  one measurement per file (measure --help)",
      taviron::cli::runMeasure},
+    {"report", "report --run NAME FILE...   measurement report per file (report --help)",
+     taviron::cli::runReport},
 };
 
 void printHelp(std::ostream& o) {
@@ -42,7 +45,10 @@ void printHelp(std::ostream& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Fonts for the report texts and the grid texts of the mask overlay need the graphical
+    // application; it runs offscreen unless a platform is chosen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TAVIRON"));
 
     // The program folder option may stand anywhere; the rest are the command and its arguments.

@@ -33,14 +33,7 @@ namespace taviron::cli {
 
 namespace {
 
-// Everything read once from the program folder and shared read-only by the workers.
-struct Shared {
-    Config cfg;
-    Units units;
-    ProgramValues values;
-    Language lang;
-    bool haveLang = false;
-};
+using Shared = MeasureShared;
 
 bool parseInt(const std::string& s, int& v) {
     return textToInt(s, v);
@@ -110,7 +103,9 @@ std::string jsonNumber(double v) {
     return std::string(buf, r.ptr);
 }
 
-void loadShared(const std::filesystem::path& home, Shared& s, std::string& langError) {
+} // namespace
+
+void loadMeasureShared(const std::filesystem::path& home, Shared& s, std::string& langError) {
     const QString homeDir = QString::fromStdString(home.string());
     const Profile ini(mainConfigFile(homeDir));
     s.cfg.load(ini);
@@ -127,19 +122,15 @@ void loadShared(const std::filesystem::path& home, Shared& s, std::string& langE
         s.lang.LoadLanguage(homeDir, s.cfg.Language); // a failed load keeps English
 }
 
-MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
-                          const MeasureOptions& opt, const std::filesystem::path& homeDir,
-                          int index, int count) {
-    MeasureOutput res;
+std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
+                           const MeasureOptions& opt, const std::filesystem::path& homeDir,
+                           Workbench& wbRef, AnalysisContext& ctxRef) {
     const MeasureRun* run = findMeasureRun(opt.run);
-    if (!run) {
-        res.error = "unknown run \"" + opt.run + "\"";
-        return res;
-    }
+    if (!run) return "unknown run \"" + opt.run + "\"";
 
     // The workbench as the window has it after start-up.
-    auto wb = std::make_unique<Workbench>();
-    auto ctx = std::make_unique<AnalysisContext>();
+    Workbench* wb = &wbRef;
+    AnalysisContext* ctx = &ctxRef;
     wb->units = sh.units;
     wb->values = sh.values;
     if (opt.units) wb->units.applyMode(*opt.units);
@@ -153,19 +144,14 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     io.homeDir = homeDir;
     io.serialNo = sh.cfg.SERIAL.toStdString();
     const LoadResult lr = loadImageFile(*wb, file, io);
-    if (!lr.ok) {
-        res.error = lr.message;
-        return res;
-    }
+    if (!lr.ok) return lr.message;
     if (opt.page) wb->page = *opt.page;
     const DisplaySettings ds = displaySettings(sh.cfg, wb->page);
     RunDisplayPipeline(*wb, ds);
 
-    if (wb->page != run->page) {
-        res.error = std::string("the image is on the page ") + pageName(wb->page) + ", " +
-                    run->name + " is on the page " + pageName(run->page) + " (see --page)";
-        return res;
-    }
+    if (wb->page != run->page)
+        return std::string("the image is on the page ") + pageName(wb->page) + ", " + run->name +
+               " is on the page " + pageName(run->page) + " (see --page)";
 
     RunInputs in;
     in.lang = sh.haveLang ? &sh.lang : nullptr;
@@ -185,7 +171,18 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
                                         TPoint{(*opt.line)[2], (*opt.line)[3]}};
     in.updateImage = [ds](Workbench& w) { RunDisplayPipeline(w, ds); };
     NullProgress sink;
-    if (std::string e = run->run(*wb, *ctx, in, sink); !e.empty()) {
+    return run->run(*wb, *ctx, in, sink);
+}
+
+namespace {
+
+MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
+                          const MeasureOptions& opt, const std::filesystem::path& homeDir,
+                          int index, int count) {
+    MeasureOutput res;
+    auto wb = std::make_unique<Workbench>();
+    auto ctx = std::make_unique<AnalysisContext>();
+    if (std::string e = loadAndMeasure(sh, file, opt, homeDir, *wb, *ctx); !e.empty()) {
         res.error = e;
         return res;
     }
@@ -197,11 +194,10 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
             return res;
         }
     }
-    res.text = opt.json ? measurementJson(file.string(), *wb) : GetMessString(*wb);
+    res.text = opt.json                     ? measurementJson(file.string(), *wb)
+               : wb->page == PG_CALIBRATION ? calibrationLine(*wb)
+                                            : GetMessString(*wb);
     res.record = wb->MyMess;
-    res.text = opt.json                       ? measurementJson(file.string(), *wb)
-               : run->page == PG_CALIBRATION ? calibrationLine(*wb)
-                                             : GetMessString(*wb);
     res.ok = true;
     if (opt.store.on)
         res.stored = {wb->page, wb->MyMess, std::make_shared<const Plane>(std::move(wb->ibmp))};
@@ -453,7 +449,7 @@ MeasureOutput measureFile(const std::filesystem::path& file, const MeasureOption
                           const std::filesystem::path& homeDir, int index, int count) {
     Shared sh;
     std::string langError;
-    loadShared(homeDir, sh, langError);
+    loadMeasureShared(homeDir, sh, langError);
     return measureWith(sh, file, opt, homeDir, index, count);
 }
 
@@ -525,7 +521,7 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
     }
     Shared sh;
     std::string langError;
-    loadShared(homeDir, sh, langError);
+    loadMeasureShared(homeDir, sh, langError);
     if (!langError.empty()) {
         err << "taviron-cli measure: " << langError << '\n';
         return 1;

@@ -13,6 +13,12 @@
 
 #include "app/workbench.h"
 #include "cli/measure_store.h"
+#include "config/config.h"
+#include "config/language.h"
+
+namespace taviron {
+struct AnalysisContext;
+}
 
 namespace taviron::cli {
 
@@ -37,6 +43,26 @@ struct MeasureOptions {
     std::vector<std::filesystem::path> files;
     StoreOptions store; // --store and the job data
 };
+
+// Everything read once from the program folder and shared read-only by the files of a command.
+struct MeasureShared {
+    Config cfg;
+    Units units;
+    ProgramValues values;
+    Language lang;
+    bool haveLang = false;
+};
+
+// Reads the configuration and the language of the program folder; langError is set when no
+// language file can be read.
+void loadMeasureShared(const std::filesystem::path& home, MeasureShared& s, std::string& langError);
+
+// Loads one file into the workbench as the Load command does, runs the page's display pipeline
+// and the run of the options. Returns an error text, empty on success. The report command
+// measures through this same function.
+std::string loadAndMeasure(const MeasureShared& sh, const std::filesystem::path& file,
+                           const MeasureOptions& opt, const std::filesystem::path& homeDir,
+                           Workbench& wb, AnalysisContext& ctx);
 
 // Parses the arguments after "measure"; false with a message for a usage error.
 bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,

@@ -66,6 +66,9 @@ void StartLineMode(Workbench& wb, AnalysisContext& ctx, MType type, const Langua
         GetDots(ctx, wb.dbmp, wb.rbmp, ctx.GResult, ctx.ThImage, 0, TRect{0, 0, ImWidth, ImHeight});
     sink.progress(100);
     ShowEmpty(wb, lang);
+    showLineModePanels(wb, type == MT_LAMSLINE    ? PG_LAMS
+                           : type == MT_PLATELINE ? PG_PLATE
+                                                  : PG_FILM);
     wb.MESSTYPE = type;
     wb.MyMess.aType = type;
 }
@@ -134,6 +137,10 @@ LineDragResult CalcLine(Workbench& wb, AnalysisContext& ctx, TPoint p1, TPoint p
         res.widthLabel = widthLabelOfPage(wb.page);
         if (!res.widthLabel.empty())
             wb.labels.set(res.widthLabel, SetVal(u.Digits, u.lengthDisplayed(d)));
+        // The fitted edges, drawn by the view over rbmp.
+        wb.overlayLines.clear();
+        for (const LineSegment& s : fittedLineSegments(res.fit))
+            wb.overlayLines.push_back({s.x0, s.y0, s.x1, s.y1, 0x00FFFF, 3});
     }
     return res;
 }

@@ -83,7 +83,8 @@ LinePatternResult AutoLine(Workbench& wb, AnalysisContext& ctx, const Language* 
         M.Freq2 = freq2;
     }
 
-    // 5. Type of the record.
+    // 5. Type of the record and the panels it fills.
+    showLinePatternPanels(wb);
     wb.MESSTYPE = MT_LAMSMG;
     M.aType = MT_LAMSMG;
     sink.progress(100);

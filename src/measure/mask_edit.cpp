@@ -10,6 +10,7 @@ bool MaskDotClick(Workbench& wb, AnalysisContext& ctx, const MaskParams& params,
     if (!ctx.ActAlternative) return false;
     const bool changed = EditAlternativeDot(ctx, x, y, ctrl, shift, manOn) != DotEdit::None;
     ShowActiveMaskAlternative(wb, ctx, params, view, sink);
+    showMaskPanels(wb, true);
     return changed;
 }
 

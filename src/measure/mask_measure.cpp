@@ -175,6 +175,7 @@ void AnalyzeMaskbtnClick(Workbench& wb, AnalysisContext& ctx, const MaskParams& 
                          MaskView& view, ProgressSink& sink) {
     AnalyzeMask(wb, ctx, params, view, sink);
     view.dotDetails = true;
+    showMaskPanels(wb, true);
     wb.MESSTYPE = MT_LAMSDOT;
     wb.MyMess.aType = MT_LAMSDOT;
 }
@@ -184,6 +185,7 @@ void AnalyzeMaskStructClick(Workbench& wb, AnalysisContext& ctx, FftWorkspace& w
     wb.MyMess.clear();
     AnalyzeWSI(wb, ctx, ws, params, view, sink);
     view.dotDetails = false;
+    showMaskPanels(wb, false);
     wb.MESSTYPE = MT_LAMSWSI;
     wb.MyMess.aType = MT_LAMSWSI;
 }
@@ -192,6 +194,7 @@ void ManMaskStart(Workbench& wb, AnalysisContext& ctx, const MaskParams& params,
                   ProgressSink& sink) {
     StartManualMask(wb, ctx, params, view, sink);
     view.dotDetails = true;
+    showMaskPanels(wb, true);
     wb.MESSTYPE = MT_LAMSDOT;
     wb.MyMess.aType = MT_LAMSDOT;
 }
@@ -204,6 +207,7 @@ double fixedScreenPeriod(double v, const Units& units) {
 void ShowActiveMaskAlternative(Workbench& wb, AnalysisContext& ctx, const MaskParams& params,
                                MaskView& view, ProgressSink& sink) {
     ShowMaskAlternative(wb, ctx, ctx.ActAlternative, params.DSF, false, params, view, sink);
+    showMaskPanels(wb, view.dotDetails);
     sink.progress(100);
     wb.MESSTYPE = wb.MyMess.aType;
 }

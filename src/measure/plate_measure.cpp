@@ -75,6 +75,7 @@ void showClass(Workbench& wb, const AnalysisContext& ctx, const TSortedDotList* 
     if (!view.display && view.UpdateImage) view.UpdateImage(wb);
     ShowAlternative(wb, ctx, cls, wb.MyMess.aType == MT_PLATESDOT, GScreen, view.display,
                     view.lang);
+    wb.panels.show({"PDotAreaPanel"});
     wb.MESSTYPE = wb.MyMess.aType;
 }
 
@@ -199,6 +200,7 @@ PlateOutcome ManPlatebtnClick(Workbench& wb, AnalysisContext& ctx, PlateModes& m
     if (!modes.ImgCaptured) return out;
     out.ran = true;
     out.showDotAreaPanel = true;
+    wb.panels.show({"PDotAreaPanel"});
     if (modes.ManOn) {
         // 1. Second click: the mode ends.
         modes.ManOn = false;
@@ -232,6 +234,7 @@ PlateOutcome ManPlatebtnClick(Workbench& wb, AnalysisContext& ctx, PlateModes& m
 
 bool PlateDotClick(Workbench& wb, AnalysisContext& ctx, const PlateModes& modes, int x, int y,
                    bool ctrl, bool shift, const PlateView& view) {
+    wb.panels.show({"PDotAreaPanel"});
     if (EditAlternativeDot(ctx, x, y, ctrl, shift, modes.ManOn) == DotEdit::None) return false;
     showClass(wb, ctx, ctx.ActAlternative, modes.GScreen, view);
     return true;

@@ -14,6 +14,7 @@
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
 #include "ui/main_window.h"
+#include "ui/report_dialog.h"
 #include "ui/shell_windows.h"
 
 using namespace taviron;
@@ -61,9 +62,8 @@ int main(int argc, char** argv) {
     TFrmConnect FrmConnect(&FrmMain);
     ShellWindow FrmSettings("FrmSettings", QStringLiteral("Settings"));
     TAboutFrm AboutFrm(&FrmMain);
-    ShellWindow CalRepFrm("CalRepFrm", QStringLiteral("Report"));
     TFFTForm FFTForm;
-    ShellWindow PDFParam("PDFParam", QStringLiteral("ORVELDIN Create Report"));
+    TPDFParam PDFParam; // the report generator CalRepFrm is a model object of FrmMain
     ShellWindow FrmHelp("FrmHelp", QStringLiteral("TAVIRON HELP"));
     ShellWindow TVDBFrm("TVDBFrm", QStringLiteral("TAVIRON Database"));
     TMyMessageFrm MyMessageFrm;
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     FrmMain.setFFTWindow(&FFTForm);
     FrmMain.setDatabaseWindow(&TVDBFrm);
     FrmMain.setSettingsWindow(&FrmSettings);
+    FrmMain.setReportDialog(&PDFParam);
 
     FrmMain.show();
     if (!FrmMain.FirstActivation()) {

@@ -130,6 +130,7 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     buildStatusBar();
     connectHandlers();
     buildStatTabs();
+    connectReport();
 
     // The picture shown at start; a missing file leaves the grey view.
     const QString def = HomeDir + QStringLiteral("/defaultimage.bmp");

@@ -23,6 +23,7 @@
 #include "measure/calibration.h"
 #include "measure/mask_display.h"
 #include "measure/structure_cells.h"
+#include "reports/measurement_report.h"
 #include "ui/about_window.h"
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
@@ -52,6 +53,8 @@ class PictureBox;
 class ClickLabel;
 class StatTab;
 class DatabaseStore;
+class TPDFParam;
+class TReportViewer;
 
 class TFrmMain : public QMainWindow, public ProgressSink {
     Q_OBJECT
@@ -250,6 +253,20 @@ public:
     // input dialog; tests replace it.
     std::function<std::optional<QString>(const QString&, const QString&)> passwordQuery;
 
+    // --- measurement report (main_window_report.cpp)
+    void setReportDialog(TPDFParam* w);
+    void setRecordStore(RecordStore* s) { CalRepFrm.store = s; }
+    void ReportbtnClick();
+    // The report of the active page as it shows, with the dialog's job data.
+    MeasurementReport pageReport() const;
+    // Answers the report dialog with its result code; by default it is shown modally.
+    std::function<int(TPDFParam&)> reportQuery;
+    // Shows a written report; by default the report viewer.
+    std::function<void(const QString&)> showReport;
+    TCalRepFrm CalRepFrm; // the report generator
+    QPointer<TPDFParam> PDFParam;
+    QPointer<TReportViewer> ReportViewer;
+
     // --- widgets (named as in the manual; objectName is the same)
     QFrame* Menupanel = nullptr;
     QToolButton *Refreshbtn, *Capturebtn, *ZeroTRBtn, *Zoombtn, *UnZoombtn, *Densitybtn, *Savebtn,
@@ -330,7 +347,10 @@ private:
     void releaseAnalysisModes();
     // Shows the outcome of a mask dot or pattern measurement: labels, the common-end panels,
     // the size histogram and rbmp.
-    void showMaskResult(bool dotDetails);
+    void showMaskResult();
+    // Shows the result panels and the MaskValues tab as the workbench holds them.
+    void mirrorPanels();
+    // Hides every result panel at once (pages whose procedures do not keep panel state yet).
     void hideResultPanels();
     void setMaskValuesTabVisible(bool visible);
     void lineModeClick(int page);
@@ -343,6 +363,9 @@ private:
     StatTab* statTab(int page) const;
     DisplaySettings displaySettings() const;
 
+    TPDFParam* reportDialog();
+    void connectReport();
+    bool reportLogoLoaded_ = false;
     QPointer<TFrmConnect> FrmConnect;
     QPointer<TFFTForm> FFTForm;
     QPointer<TAboutFrm> AboutFrm;

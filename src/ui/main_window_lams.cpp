@@ -55,14 +55,16 @@ void TFrmMain::hideResultPanels() {
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(n))) w->hide();
 }
 
-void TFrmMain::showMaskResult(bool dotDetails) {
+void TFrmMain::mirrorPanels() {
+    for (const char* n : emptyHiddenPanels())
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(n)))
+            w->setVisible(wb.panels.isShown(n));
+    setMaskValuesTabVisible(wb.panels.MaskValues);
+}
+
+void TFrmMain::showMaskResult() {
     ShowLabels();
-    // The display emptied the labels first; the panels follow.
-    hideResultPanels();
-    setMaskValuesTabVisible(true);
-    lams->LAMSDotAreaPanel->show();
-    lams->LAMSSRPanel->show();
-    lams->LAMSDotDetailspanel->setVisible(dotDetails);
+    mirrorPanels();
     lams->MaskHistImg->setImage(planeToImage(maskView.MaskHistImg));
     DrawZoomed(wb.rbmp);
 }
@@ -72,7 +74,7 @@ void TFrmMain::AnalyzeMaskbtnClick() {
     releaseAnalysisModes();
     wb.page = PG_LAMS;
     taviron::AnalyzeMaskbtnClick(wb, *actx, maskParams(), maskView, *this);
-    showMaskResult(maskView.dotDetails);
+    showMaskResult();
     if (stats.StatActive) AddStatistic();
 }
 
@@ -83,7 +85,7 @@ void TFrmMain::AnalyzeMaskStructClick() {
     if (!fftWs_) fftWs_ = std::make_unique<FftWorkspace>();
     taviron::AnalyzeMaskStructClick(wb, *actx, *fftWs_, maskParams(), maskView, *this);
     if (!maskView.WSILcm.empty()) lams->WSILcm->setText(QString::fromStdString(maskView.WSILcm));
-    showMaskResult(maskView.dotDetails);
+    showMaskResult();
     if (stats.StatActive) AddStatistic();
 }
 
@@ -104,13 +106,11 @@ void TFrmMain::ManMaskbtnClick() {
         ManMaskStart(wb, *actx, maskParams(), maskView, *this);
         ManOn = true;
         lams->ManMaskbtn->setChecked(true);
-        showMaskResult(true);
+        showMaskResult();
         if (stats.StatActive) AddStatistic();
     }
-    setMaskValuesTabVisible(true);
-    lams->LAMSDotAreaPanel->show();
-    lams->LAMSSRPanel->show();
-    lams->LAMSDotDetailspanel->show();
+    showMaskPanels(wb, true);
+    mirrorPanels();
     wb.MESSTYPE = MT_LAMSDOT;
     wb.MyMess.aType = MT_LAMSDOT;
 }
@@ -118,7 +118,7 @@ void TFrmMain::ManMaskbtnClick() {
 void TFrmMain::ShowMaskAlternative() {
     wb.page = PG_LAMS;
     ShowActiveMaskAlternative(wb, *actx, maskParams(), maskView, *this);
-    showMaskResult(maskView.dotDetails);
+    showMaskResult();
 }
 
 void TFrmMain::FixLAMSScreenbtnClick() {
@@ -150,8 +150,8 @@ void TFrmMain::FixLAMSScreenbtnClick() {
         }
     }
     ShowMaskAlternative();
-    lams->LAMSDotDetailspanel->show();
-    plate->PDotAreaPanel->show();
+    wb.panels.show({"LAMSDotDetailspanel", "PDotAreaPanel"});
+    mirrorPanels();
 }
 
 void TFrmMain::editDotAt(QPoint image, bool ctrl, bool shift) {
@@ -160,7 +160,7 @@ void TFrmMain::editDotAt(QPoint image, bool ctrl, bool shift) {
         wb.page = PG_LAMS;
         MaskDotClick(wb, *actx, maskParams(), maskView, *this, image.x(), image.y(), ctrl, shift,
                      ManOn);
-        showMaskResult(true);
+        showMaskResult();
         break;
     case PG_PLATE:
         editPlateDotAt(image, ctrl, shift);
@@ -181,8 +181,8 @@ void TFrmMain::AutoLineClick() {
     film->ManFilmbtn->setChecked(false);
     wb.page = activePage();
     const LinePatternResult r = AutoLine(wb, *actx, lang.count() > 0 ? &lang : nullptr, *this);
-    hideResultPanels(); // the procedure emptied the labels before filling them
     ShowLabels();
+    mirrorPanels();
     if (r.rc < 0 && !r.composite.empty()) AnalyseImage->showImage(planeToImage(r.composite));
     setMaskValuesTabVisible(false);
     lams->LAMSDotAreaPanel->show();
@@ -217,16 +217,11 @@ void TFrmMain::lineModeClick(int page) {
         wb.page = page;
         StartLineMode(wb, *actx, type, lang.count() > 0 ? &lang : nullptr, *this);
         DrawZoomed(wb.dbmp);
-        hideResultPanels(); // the procedure emptied the labels
         ShowLabels();
-        if (page == PG_LAMS) lams->LamsLineWidthPanel->show();
-        if (page == PG_FILM) {
-            film->FilmLineWidthPanel->show();
-            film->FilmParameterPages->show();
-        }
+        if (page == PG_FILM) film->FilmParameterPages->show();
     }
-    if (page == PG_LAMS || page == PG_FILM) setMaskValuesTabVisible(false);
-    if (page == PG_PLATE) plate->PLinePanel->show();
+    showLineModePanels(wb, page);
+    mirrorPanels();
     if (page == PG_FILM && ended) film->FilmParameterPages->hide();
     wb.MESSTYPE = type;
     wb.MyMess.aType = type;
@@ -256,9 +251,9 @@ bool TFrmMain::CalcLine(QPoint p1, QPoint p2) {
     if (r.fit.code == 0) return false;
     DrawZoomed(wb.rbmp);
     const auto view = [this](double v) { return int(roundEven(v * ZoomOn)); };
-    for (const LineSegment& s : fittedLineSegments(r.fit))
+    for (const OverlayLine& s : wb.overlayLines)
         AnalyseImage->drawLine(QLine(view(s.x0), view(s.y0), view(s.x1), view(s.y1)),
-                               QColor(0, 255, 255), 3);
+                               QColor::fromRgb(s.rgb), s.width);
     ShowLabels();
     if (stats.StatActive) AddStatistic(); // every measured drag, on every page
     return true;

@@ -73,6 +73,7 @@ template <typename F> void TFrmMain::runPlate(F&& procedure) {
     DrawZoomed(wb.rbmp);
     if (o.showDotAreaPanel) plate->PDotAreaPanel->show();
     if (o.addStatistic && stats.StatActive) AddStatistic();
+    mirrorPanels();
 }
 
 void TFrmMain::AnalyzePlateBtnClick() {
@@ -138,7 +139,7 @@ void TFrmMain::editPlateDotAt(QPoint image, bool ctrl, bool shift) {
     PlateDotClick(wb, *actx, modes, image.x(), image.y(), ctrl, shift, view);
     ShowLabels();
     DrawZoomed(wb.rbmp);
-    plate->PDotAreaPanel->show();
+    mirrorPanels();
 }
 
 void TFrmMain::connectPlatePage() {

@@ -443,8 +443,7 @@ void TFrmMain::ShowLabels() {
 void TFrmMain::ShowEmpty() {
     taviron::ShowEmpty(wb, lang.count() > 0 ? &lang : nullptr);
     ShowLabels();
-    for (const char* n : emptyHiddenPanels())
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(n))) w->hide();
+    mirrorPanels();
 }
 
 void TFrmMain::showPagePanels(std::initializer_list<const char*> names, bool visible) {
