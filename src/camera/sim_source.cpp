@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cmath>
 
 #include "camera/shutter.h"
@@ -20,6 +21,32 @@ int64_t nowUs() {
 }
 } // namespace
 
+std::shared_ptr<SharedRenderer> SimRenderers::get(const std::string& scene, bool noise) {
+    std::shared_ptr<SharedRenderer> sr;
+    {
+        std::lock_guard l(lock_);
+        auto& slot = cache_[{scene, noise}];
+        if (!slot) slot = std::make_shared<SharedRenderer>();
+        sr = slot;
+    }
+    std::lock_guard l(sr->m);
+    if (!sr->r) {
+        synth::Scene sc;
+        for (const synth::SampleSpec& spec : synth::sampleSet())
+            if (spec.name == scene) sc = spec.scene;
+        // A live picture needs no exact edge shares: fewer samples per edge pixel.
+        sc.supersampling = std::min(sc.supersampling, 3);
+        synth::Camera cam = synth::sampleCamera();
+        if (!noise) cam.readNoise = cam.shotNoise = 0;
+        sr->r = std::make_unique<synth::FrameRenderer>(sc, cam);
+        if (scene != BlankScene) {
+            Plane warm; // renders the motion margin now, once for every camera
+            sr->r->shiftedFrame(warm, 14, 80, 0, 0, 0);
+        }
+    }
+    return sr;
+}
+
 std::vector<std::string> simSceneNames() {
     std::vector<std::string> n;
     for (const synth::SampleSpec& s : synth::sampleSet())
@@ -28,7 +55,9 @@ std::vector<std::string> simSceneNames() {
     return n;
 }
 
-SimulatedSource::SimulatedSource(std::string name) : name_(std::move(name)) {
+SimulatedSource::SimulatedSource(std::string name, std::shared_ptr<SimRenderers> renderers)
+    : name_(std::move(name)),
+      renderers_(renderers ? std::move(renderers) : std::make_shared<SimRenderers>()) {
     const auto names = simSceneNames();
     scene_ = names.front();
 }
@@ -192,15 +221,11 @@ bool SimulatedSource::renderInto(const Settings& s, uint64_t seq, int sx, int sy
         noise = noise_;
     }
     if (rebuild) {
-        synth::Scene sc;
         blank_ = scene == BlankScene;
-        for (const synth::SampleSpec& spec : synth::sampleSet())
-            if (spec.name == scene) sc = spec.scene;
-        synth::Camera cam = synth::sampleCamera();
-        if (!noise) cam.readNoise = cam.shotNoise = 0;
-        renderer_ = std::make_unique<synth::FrameRenderer>(sc, cam);
+        renderer_ = renderers_->get(scene, noise);
     }
-    renderer_->shiftedFrame(frame_, s.shutter, s.gain, sx, sy, seq, blank_);
+    std::lock_guard l(renderer_->m);
+    renderer_->r->shiftedFrame(frame_, s.shutter, s.gain, sx, sy, seq, blank_);
     return true;
 }
 

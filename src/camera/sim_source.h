@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,12 +15,25 @@
 #include <vector>
 
 #include "camera/frame_source.h"
-
-namespace taviron::synth {
-class FrameRenderer;
-}
+#include "synth_render.h"
 
 namespace taviron::camera {
+
+// The scenes' renderers, shared by the simulated cameras of one device list: building one
+// renders the sample with its motion margin, which takes a while. A renderer serves one frame at
+// a time.
+struct SharedRenderer {
+    std::mutex m;
+    std::unique_ptr<synth::FrameRenderer> r;
+};
+class SimRenderers {
+public:
+    std::shared_ptr<SharedRenderer> get(const std::string& scene, bool noise);
+
+private:
+    std::mutex lock_;
+    std::map<std::pair<std::string, bool>, std::shared_ptr<SharedRenderer>> cache_;
+};
 
 constexpr const char* SimulatedCameraName = "Simulated camera";
 
@@ -28,7 +42,8 @@ std::vector<std::string> simSceneNames();
 
 class SimulatedSource : public FrameSource {
 public:
-    explicit SimulatedSource(std::string name = SimulatedCameraName);
+    explicit SimulatedSource(std::string name = SimulatedCameraName,
+                             std::shared_ptr<SimRenderers> renderers = nullptr);
     ~SimulatedSource() override;
 
     std::string name() const override { return name_; }
@@ -94,7 +109,8 @@ private:
     uint64_t dropAt_ = 0, corruptAt_ = 0, stallAfter_ = 0;
 
     // capture thread only
-    std::unique_ptr<synth::FrameRenderer> renderer_;
+    std::shared_ptr<SimRenderers> renderers_;
+    std::shared_ptr<SharedRenderer> renderer_;
     bool blank_ = false;
     Plane frame_;
 };

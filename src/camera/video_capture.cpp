@@ -11,10 +11,12 @@ namespace taviron::camera {
 
 // --- devices -----------------------------------------------------------------------------------
 
-DeviceRegistry::DeviceRegistry(std::shared_ptr<DeviceOps> ops, int simCount)
+DeviceRegistry::DeviceRegistry(std::shared_ptr<DeviceOps> ops, int simCount,
+                               std::shared_ptr<SimRenderers> renderers)
     : ops_(std::move(ops)) {
+    if (!renderers) renderers = std::make_shared<SimRenderers>();
     for (int i = 0; i < simCount; ++i)
-        sims_.push_back(std::make_shared<SimulatedSource>());
+        sims_.push_back(std::make_shared<SimulatedSource>(SimulatedCameraName, renderers));
 }
 
 std::vector<TCapDeviceInfo> DeviceRegistry::enumerate() {

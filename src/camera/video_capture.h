@@ -38,7 +38,8 @@ struct TCapDeviceInfo {
 // Lists the devices and keeps the simulated cameras (one by default; tests ask for more).
 class DeviceRegistry {
 public:
-    explicit DeviceRegistry(std::shared_ptr<DeviceOps> ops = systemDeviceOps(), int simCount = 1);
+    explicit DeviceRegistry(std::shared_ptr<DeviceOps> ops = systemDeviceOps(), int simCount = 1,
+                            std::shared_ptr<SimRenderers> renderers = nullptr);
     // Real devices in node order, then the simulated cameras; names follow the listing rule
     // (a second device of the same name is listed with " (2)").
     std::vector<TCapDeviceInfo> enumerate();
