@@ -43,8 +43,9 @@ uint16_t CameraControl::GetModel() {
     return gCap.source()->model();
 }
 
-int CameraControl::InitCam(int drvIndex, const std::string& s, int RVIndex, int Shutter, int,
+int CameraControl::InitCam(int drvIndex, const std::string& device, int RVIndex, int Shutter, int,
                            bool, bool) {
+    const std::string s = device; // the device list is made anew below
     DriverStatus = 0;
     MyDrvIndex = drvIndex;
     gCap.SaveGraph(graphConfig);

@@ -36,7 +36,8 @@ std::vector<TCapDeviceInfo> DeviceRegistry::enumerate() {
     return out;
 }
 
-std::shared_ptr<FrameSource> DeviceRegistry::open(const TCapDeviceInfo& d, std::string& error) {
+std::shared_ptr<FrameSource> DeviceRegistry::open(const TCapDeviceInfo& d, std::string& error,
+                                                  std::function<void(const std::string&)> log) {
     if (d.simIndex >= 0) {
         if (d.simIndex >= int(sims_.size())) return nullptr;
         const auto& s = sims_[size_t(d.simIndex)];
@@ -45,9 +46,11 @@ std::shared_ptr<FrameSource> DeviceRegistry::open(const TCapDeviceInfo& d, std::
                     "): Can't open video capture device " + d.DeviceNameInList + "!";
             return nullptr;
         }
+        s->log = std::move(log);
         return s;
     }
     auto src = std::make_shared<V4l2Source>(ops_, V4l2Device{d.path, d.DeviceName});
+    src->log = std::move(log);
     if (!src->open(error)) return nullptr;
     return src;
 }
@@ -296,7 +299,10 @@ bool TVideoCapture::RestoreGraph(const TGraphConfig& config) {
     if (!source_ || current_.DeviceNameInList != it->DeviceNameInList) {
         source_.reset();
         std::string error;
-        auto src = devices_->open(*it, error);
+        // Log lines may come from the capture thread.
+        auto src = devices_->open(*it, error, [this](const std::string& s) {
+            QMetaObject::invokeMethod(this, [this, s] { say(s); }, Qt::QueuedConnection);
+        });
         if (!src) {
             current_ = {};
             message(error.empty() ? "Can't open video capture device " + it->DeviceNameInList + "!"
@@ -304,10 +310,6 @@ bool TVideoCapture::RestoreGraph(const TGraphConfig& config) {
             if (OnChangeDevice) OnChangeDevice();
             return false;
         }
-        src->log = [this](const std::string& s) {
-            // Log lines may come from the capture thread.
-            QMetaObject::invokeMethod(this, [this, s] { say(s); }, Qt::QueuedConnection);
-        };
         source_ = std::move(src);
         current_ = *it;
     }

@@ -43,7 +43,9 @@ public:
     // Real devices in node order, then the simulated cameras; names follow the listing rule
     // (a second device of the same name is listed with " (2)").
     std::vector<TCapDeviceInfo> enumerate();
-    std::shared_ptr<FrameSource> open(const TCapDeviceInfo& d, std::string& error);
+    // Opens a device; log receives the source's log lines from then on (any thread).
+    std::shared_ptr<FrameSource> open(const TCapDeviceInfo& d, std::string& error,
+                                      std::function<void(const std::string&)> log = {});
     std::shared_ptr<SimulatedSource> simulated(int i) const;
     int simCount() const { return int(sims_.size()); }
     DeviceOps& ops() { return *ops_; }
