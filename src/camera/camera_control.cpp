@@ -126,8 +126,7 @@ void CameraControl::Refresh(int shutter, int gain, bool Mirror, bool Flip) {
     } else if (!preferred.empty()) {
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i].DeviceNameInList == preferred) cand.push_back(int(i));
-        if (cand.empty())
-            say("The camera \"" + preferred + "\" is not listed; it is ignored.");
+        if (cand.empty()) say("The camera \"" + preferred + "\" is not listed; it is ignored.");
     }
     if (cand.empty()) {
         for (size_t i = 0; i < list.size(); ++i)
@@ -151,8 +150,8 @@ void CameraControl::Refresh(int shutter, int gain, bool Mirror, bool Flip) {
     }
     int drv = cand[0];
     if (cand.size() > 1) {
-        const int sel = chooseDriver ? chooseDriver(names[size_t(cand[0])], names[size_t(cand[1])])
-                                     : 0;
+        const int sel =
+            chooseDriver ? chooseDriver(names[size_t(cand[0])], names[size_t(cand[1])]) : 0;
         drv = sel == 0 ? cand[0] : cand[1];
     }
     const int status = InitCam(drv, names[size_t(drv)], 0, shutter, gain, Mirror, Flip);

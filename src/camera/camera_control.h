@@ -34,8 +34,8 @@ public:
     std::function<void(int n)> showMessage;
     std::function<void(const std::string&)> log;
 
-    int InitCam(int drvIndex, const std::string& s, int RVIndex, int Shutter, int gain,
-                bool Mirror, bool Flip);
+    int InitCam(int drvIndex, const std::string& s, int RVIndex, int Shutter, int gain, bool Mirror,
+                bool Flip);
     void Refresh(int shutter, int gain, bool Mirror, bool Flip);
     void SetShutterSpeed(int shutter, int gain, bool Mirror, bool Flip);
     void SetShutterGain(int shutter, int gain);

@@ -55,6 +55,8 @@ public:
 };
 } // namespace
 
-std::shared_ptr<DeviceOps> systemDeviceOps() { return std::make_shared<SystemOps>(); }
+std::shared_ptr<DeviceOps> systemDeviceOps() {
+    return std::make_shared<SystemOps>();
+}
 
 } // namespace taviron::camera

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <cmath>
+#include <map>
 
 #include "camera/shutter.h"
 #include "synth_render.h"
@@ -62,7 +62,9 @@ SimulatedSource::SimulatedSource(std::string name, std::shared_ptr<SimRenderers>
     scene_ = names.front();
 }
 
-SimulatedSource::~SimulatedSource() { stop(); }
+SimulatedSource::~SimulatedSource() {
+    stop();
+}
 
 std::vector<VideoMode> SimulatedSource::modes() const {
     VideoMode m;
@@ -293,7 +295,8 @@ void SimulatedSource::run() {
         const int sx = moving ? int(std::lround(30 * std::sin(0.21 * double(seq)))) : 0;
         const int sy = moving ? int(std::lround(20 * std::cos(0.17 * double(seq)))) : 0;
         renderInto(s, seq, sx, sy);
-        FrameView v{frame_.data(), frame_.stride(), FrameWidth, FrameHeight, 0, 0, s.mirror, s.flip};
+        FrameView v{frame_.data(), frame_.stride(), FrameWidth, FrameHeight, 0, 0,
+                    s.mirror,      s.flip};
         FrameInfo info{seq, nowUs(), s.shutter, s.gain, settled};
         sink_->frame(v, info);
     }

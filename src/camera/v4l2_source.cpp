@@ -19,35 +19,44 @@ namespace taviron::camera {
 namespace {
 constexpr int BufferCount = 4;
 
-std::string errnoText(int e) { return std::to_string(e) + " (" + std::strerror(e) + ")"; }
+std::string errnoText(int e) {
+    return std::to_string(e) + " (" + std::strerror(e) + ")";
+}
 
 int bitsOf(uint32_t f) {
     switch (f) {
-    case V4L2_PIX_FMT_GREY: return 8;
+    case V4L2_PIX_FMT_GREY:
+        return 8;
     case V4L2_PIX_FMT_NV12:
     case V4L2_PIX_FMT_YUV420:
-    case V4L2_PIX_FMT_YVU420: return 12;
+    case V4L2_PIX_FMT_YVU420:
+        return 12;
     case V4L2_PIX_FMT_YUYV:
     case V4L2_PIX_FMT_YVYU:
     case V4L2_PIX_FMT_UYVY:
     case V4L2_PIX_FMT_RGB565:
-    case V4L2_PIX_FMT_RGB555: return 16;
+    case V4L2_PIX_FMT_RGB555:
+        return 16;
     case V4L2_PIX_FMT_BGR32:
     case V4L2_PIX_FMT_XBGR32:
-    case V4L2_PIX_FMT_ABGR32: return 32;
-    default: return 24;
+    case V4L2_PIX_FMT_ABGR32:
+        return 32;
+    default:
+        return 24;
     }
 }
 
-bool bigEnough(const VideoMode& m) { return m.width >= FrameWidth && m.height >= FrameHeight; }
+bool bigEnough(const VideoMode& m) {
+    return m.width >= FrameWidth && m.height >= FrameHeight;
+}
 
 // Index 0 is the best 1280 x 1024 format: exact size first, then larger ones (cut out of the
 // centre), smaller ones last; the highest rate first, uncompressed on a tie.
 bool betterMode(const VideoMode& a, const VideoMode& b) {
     auto rank = [](const VideoMode& m) {
         const int size = (m.width == FrameWidth && m.height == FrameHeight) ? 0
-                         : bigEnough(m)                                       ? 1
-                                                                              : 2;
+                         : bigEnough(m)                                     ? 1
+                                                                            : 2;
         return std::make_tuple(size, -m.maxFrameRate, m.compressed ? 1 : 0,
                                int64_t(m.width) * m.height);
     };
@@ -66,7 +75,7 @@ std::vector<V4l2Device> listV4l2Devices(DeviceOps& ops) {
                 (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
             if ((caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & V4L2_CAP_STREAMING)) {
                 std::string name(reinterpret_cast<const char*>(cap.card),
-                                  strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
+                                 strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
                 while (!name.empty() && name.back() == ' ')
                     name.pop_back();
                 if (!name.empty()) out.push_back({path, name});
@@ -89,7 +98,8 @@ bool V4l2Source::open(std::string& error) {
     if (fd_ >= 0) return true;
     fd_ = ops_->open(dev_.path, O_RDWR | O_NONBLOCK);
     if (fd_ < 0) {
-        error = "Error " + errnoText(errno) + ": Can't open video capture device " + dev_.path + "!";
+        error =
+            "Error " + errnoText(errno) + ": Can't open video capture device " + dev_.path + "!";
         return false;
     }
     readModes();
@@ -317,8 +327,7 @@ void V4l2Source::resetControls() {
 
 uint16_t V4l2Source::model() const {
     const std::string node = dev_.path.substr(dev_.path.find_last_of('/') + 1);
-    const std::string t =
-        ops_->readText("/sys/class/video4linux/" + node + "/device/../idProduct");
+    const std::string t = ops_->readText("/sys/class/video4linux/" + node + "/device/../idProduct");
     char* end = nullptr;
     const unsigned long v = std::strtoul(t.c_str(), &end, 16);
     return (end != t.c_str() && v <= 0xFFFF) ? uint16_t(v) : 0;
@@ -462,9 +471,9 @@ void V4l2Source::run() {
         info.settled = info.timeUs >= lastChangeUs_ + intervalUs_;
         if (b.index >= buffers_.size() || b.bytesused < frameBytes_ ||
             (b.flags & V4L2_BUF_FLAG_ERROR)) {
-            sink_->fault(SourceFault::BadFrame,
-                         "short frame: " + std::to_string(b.bytesused) + " of " +
-                             std::to_string(frameBytes_) + " bytes");
+            sink_->fault(SourceFault::BadFrame, "short frame: " + std::to_string(b.bytesused) +
+                                                    " of " + std::to_string(frameBytes_) +
+                                                    " bytes");
         } else {
             v.data = static_cast<const uint8_t*>(buffers_[b.index].ptr);
             sink_->frame(v, info);

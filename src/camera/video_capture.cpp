@@ -156,9 +156,9 @@ bool readInt(const std::map<std::string, std::string>& kv, const char* key, long
 std::string TGraphConfig::toText() const {
     std::vector<std::string> items;
     const std::pair<const char*, bool> flags[] = {
-        {"WantBitmaps", WantBitmaps}, {"WantCapture", WantCapture},
-        {"WantPreview", WantPreview}, {"WantDVAudio", WantDVAudio},
-        {"WantAudio", WantAudio},     {"WantAudioPreview", WantAudioPreview},
+        {"WantBitmaps", WantBitmaps},       {"WantCapture", WantCapture},
+        {"WantPreview", WantPreview},       {"WantDVAudio", WantDVAudio},
+        {"WantAudio", WantAudio},           {"WantAudioPreview", WantAudioPreview},
         {"DoPreallocFile", DoPreallocFile}, {"UseTempFile", UseTempFile}};
     for (const auto& [k, v] : flags)
         if (!v) items.push_back(std::string(k) + "=0");
@@ -172,15 +172,15 @@ std::string TGraphConfig::toText() const {
     items.push_back("AComp=" + AComp);
     items.push_back("VComp=" + VComp);
     items.push_back("ACapModeMediaSubType=" + subtypeText(0));
-    for (const char* k : {"ACapModeSampleRate", "ACapModeAvgSampleRate", "ACapModeSampleSize",
-                          "ACapModeChannels"})
+    for (const char* k :
+         {"ACapModeSampleRate", "ACapModeAvgSampleRate", "ACapModeSampleSize", "ACapModeChannels"})
         items.push_back(std::string(k) + "=0");
     items.push_back("VCapModeMediaSubType=" + subtypeText(VCapMode.fourcc));
     items.push_back("VCapModeWidth=" + std::to_string(VCapMode.width));
     items.push_back("VCapModeHeight=" + std::to_string(VCapMode.height));
     items.push_back("VCapModeBits=" + std::to_string(VCapMode.bitCount));
-    items.push_back("VCompState=" +
-                    hexBytes(reinterpret_cast<const uint8_t*>(VCompState.data()), VCompState.size()));
+    items.push_back("VCompState=" + hexBytes(reinterpret_cast<const uint8_t*>(VCompState.data()),
+                                             VCompState.size()));
     std::string out;
     for (size_t i = 0; i < items.size(); ++i)
         out += (i ? "," : "") + quoted(items[i]);
@@ -196,9 +196,9 @@ TGraphConfig TGraphConfig::fromText(const std::string& text) {
     TGraphConfig c;
     long long v = 0;
     const std::pair<const char*, bool*> flags[] = {
-        {"WantBitmaps", &c.WantBitmaps}, {"WantCapture", &c.WantCapture},
-        {"WantPreview", &c.WantPreview}, {"WantDVAudio", &c.WantDVAudio},
-        {"WantAudio", &c.WantAudio},     {"WantAudioPreview", &c.WantAudioPreview},
+        {"WantBitmaps", &c.WantBitmaps},       {"WantCapture", &c.WantCapture},
+        {"WantPreview", &c.WantPreview},       {"WantDVAudio", &c.WantDVAudio},
+        {"WantAudio", &c.WantAudio},           {"WantAudioPreview", &c.WantAudioPreview},
         {"DoPreallocFile", &c.DoPreallocFile}, {"UseTempFile", &c.UseTempFile}};
     for (const auto& [k, p] : flags)
         *p = readInt(kv, k, v) ? v > 0 : true;
@@ -216,8 +216,8 @@ TGraphConfig TGraphConfig::fromText(const std::string& text) {
     c.VComp = field("VComp");
     uint8_t g[16];
     readHex(field("VCapModeMediaSubType"), g, 16);
-    c.VCapMode.fourcc = uint32_t(g[0]) | uint32_t(g[1]) << 8 | uint32_t(g[2]) << 16 |
-                        uint32_t(g[3]) << 24;
+    c.VCapMode.fourcc =
+        uint32_t(g[0]) | uint32_t(g[1]) << 8 | uint32_t(g[2]) << 16 | uint32_t(g[3]) << 24;
     c.VCapMode.width = readInt(kv, "VCapModeWidth", v) ? int(v) : 0;
     c.VCapMode.height = readInt(kv, "VCapModeHeight", v) ? int(v) : 0;
     c.VCapMode.bitCount = readInt(kv, "VCapModeBits", v) ? int(v) : 0;
@@ -263,7 +263,9 @@ std::vector<std::string> TVideoCapture::GetVideoDevicesList(bool refresh) {
     return names;
 }
 
-bool TVideoCapture::Init() { return !GetVideoDevicesList(true).empty(); }
+bool TVideoCapture::Init() {
+    return !GetVideoDevicesList(true).empty();
+}
 
 int TVideoCapture::VCapIndex() const {
     for (size_t i = 0; i < list_.size(); ++i)
@@ -301,7 +303,8 @@ bool TVideoCapture::RestoreGraph(const TGraphConfig& config) {
         std::string error;
         // Log lines may come from the capture thread.
         auto src = devices_->open(*it, error, [this](const std::string& s) {
-            QMetaObject::invokeMethod(this, [this, s] { say(s); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, s] { say(s); }, Qt::QueuedConnection);
         });
         if (!src) {
             current_ = {};
@@ -320,7 +323,9 @@ bool TVideoCapture::RestoreGraph(const TGraphConfig& config) {
     return ok;
 }
 
-int TVideoCapture::VCapModeCount() const { return source_ ? int(source_->modes().size()) : 0; }
+int TVideoCapture::VCapModeCount() const {
+    return source_ ? int(source_->modes().size()) : 0;
+}
 
 VideoMode TVideoCapture::VCapModes(int i) const {
     if (!source_) return {};
@@ -441,7 +446,8 @@ void TVideoCapture::frame(const FrameView& v, const FrameInfo& info) {
             copyFrame(v, grab_);
             grabInfo_ = info;
         }
-        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { deliver(); }, Qt::QueuedConnection);
     }
     // The live view is told of new frames, but never more often than it paints them.
     if (!renderPending_.exchange(true))
@@ -456,7 +462,9 @@ void TVideoCapture::frame(const FrameView& v, const FrameInfo& info) {
 
 void TVideoCapture::fault(SourceFault f, const std::string& text) {
     switch (f) {
-    case SourceFault::Dropped: ++dropped_; break;
+    case SourceFault::Dropped:
+        ++dropped_;
+        break;
     case SourceFault::BadFrame:
         // A bad frame is counted as dropped; a requested frame stays requested.
         ++dropped_;
@@ -477,12 +485,14 @@ void TVideoCapture::fault(SourceFault f, const std::string& text) {
         }
         break;
     case SourceFault::Error:
-        QMetaObject::invokeMethod(this, [this, text] { streamEnded(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { streamEnded(text); }, Qt::QueuedConnection);
         break;
     }
 }
 
-// --- window thread ---------------------------------------------------------------------------------
+// --- window thread
+// ---------------------------------------------------------------------------------
 
 void TVideoCapture::deliver() {
     {

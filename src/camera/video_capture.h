@@ -84,6 +84,7 @@ public:
     const std::vector<TCapDeviceInfo>& devices() const { return list_; }
     bool Init(); // lists the devices; true when there is at least one
     DeviceRegistry& registry() { return *devices_; }
+    std::shared_ptr<DeviceRegistry> registryShared() const { return devices_; }
 
     void SaveGraph(TGraphConfig& config) const;
     // Stops the stream, opens the device config.VCapSource, selects config.VCapMode when the
@@ -155,8 +156,8 @@ private:
     int stallMs_ = -1;
     QTimer stallTimer_;
 
-    std::atomic<bool> armed_{false}, liveWanted_{false}, renderPending_{false},
-        lostPosted_{false}, badPosted_{false};
+    std::atomic<bool> armed_{false}, liveWanted_{false}, renderPending_{false}, lostPosted_{false},
+        badPosted_{false};
     std::atomic<uint64_t> dropped_{0}, delivered_{0};
     std::atomic<int> badRun_{0};
     std::mutex grabLock_, liveLock_;

@@ -13,6 +13,7 @@
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
 #include "ui/main_window.h"
+#include "ui/preview_window.h"
 #include "ui/shell_windows.h"
 
 using namespace taviron;
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
 
     // The windows in their fixed order.
     TFrmMain FrmMain(home.dir);
-    ShellWindow FrmPreview("FrmPreview", QStringLiteral("Camera Settings"));
+    TFrmPreview FrmPreview;
     TFrmConnect FrmConnect(&FrmMain);
     ShellWindow FrmSettings("FrmSettings", QStringLiteral("Settings"));
     TAboutFrm AboutFrm(&FrmMain);
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     FrmMain.setFFTWindow(&FFTForm);
     FrmMain.setDatabaseWindow(&TVDBFrm);
     FrmMain.setSettingsWindow(&FrmSettings);
+    FrmMain.setPreviewWindow(&FrmPreview);
 
     FrmMain.show();
     if (!FrmMain.FirstActivation()) {

@@ -521,6 +521,7 @@ void TFrmMain::DoFirstActivate() {
     applyConfig(cfg, wb.units, wb.values);
     applyUnitLabels(wb.units, wb.labels);
     ShowLabels();
+    ShowCameraLabels();
     GScreen = 0;
     GFScreen = 0;
     FirstActivate = false;

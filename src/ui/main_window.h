@@ -47,6 +47,7 @@ class CameraPage;
 class CalibrationPage;
 class PictureBox;
 class ClickLabel;
+class TFrmPreview;
 
 class TFrmMain : public QMainWindow, public ProgressSink {
     Q_OBJECT
@@ -60,6 +61,8 @@ public:
     void setAboutWindow(TAboutFrm* w) { AboutFrm = w; }
     void setDatabaseWindow(QWidget* w) { TVDBFrm = w; }
     void setSettingsWindow(QWidget* w) { FrmSettings = w; }
+    // The camera settings window: its camera serves the Camera page's bars and BRBar.
+    void setPreviewWindow(TFrmPreview* w);
 
     // First activation: languages, device selection, configuration. False when the program has
     // to end (a language file is missing); the message is in lastError().
@@ -149,6 +152,11 @@ public:
     void HelpClick();
     void AboutClick();
     void PlateTHBarChange();
+    // Camera controls (Device / Video, the Camera page's shutter and gain bars, BRBar).
+    void Video1Click();
+    void ITBarChange();
+    void BRBarChange();
+    void ShowCameraLabels();
     // Plate page
     void AnalyzePlateBtnClick();
     void DotAnalyze2THClick();
@@ -253,6 +261,7 @@ private:
     QPointer<TFFTForm> FFTForm;
     QPointer<TAboutFrm> AboutFrm;
     QPointer<QWidget> TVDBFrm, FrmSettings;
+    QPointer<TFrmPreview> FrmPreview;
     std::unique_ptr<FftWorkspace> fftWs_; // spectrum tab of the Structure page
     QString lastError_;
     int busyDepth_ = 0;

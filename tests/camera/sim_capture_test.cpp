@@ -57,9 +57,12 @@ protected:
             ++grab.count;
             grab.last.assign(p);
             grab.info = i;
-            grab.onWindowThread &= QThread::currentThread() == QCoreApplication::instance()->thread();
+            grab.onWindowThread &=
+                QThread::currentThread() == QCoreApplication::instance()->thread();
         };
-        cap->OnMessage = [this](const std::string&, const std::string& t) { messages.push_back(t); };
+        cap->OnMessage = [this](const std::string&, const std::string& t) {
+            messages.push_back(t);
+        };
         sim()->setNoise(false);
         sim()->setPaced(false);
     }
@@ -294,7 +297,8 @@ TEST(GraphConfigText, RoundTripAndDefaults) {
     EXPECT_TRUE(r.WantPreview);
 
     // Missing or unreadable values take the reading defaults.
-    const TGraphConfig d = TGraphConfig::fromText("PixelFormat=9,DVResolution=x,TempCaptureFileName=");
+    const TGraphConfig d =
+        TGraphConfig::fromText("PixelFormat=9,DVResolution=x,TempCaptureFileName=");
     EXPECT_TRUE(d.WantCapture);
     EXPECT_EQ(d.PixelFormat, 6);
     EXPECT_EQ(d.DVResolution, 1);

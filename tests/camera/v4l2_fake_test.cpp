@@ -178,7 +178,8 @@ public:
             values[c->id] = c->value;
             return 0;
         }
-        case VIDIOC_S_PARM: return 0;
+        case VIDIOC_S_PARM:
+            return 0;
         case VIDIOC_REQBUFS: {
             auto* r = static_cast<v4l2_requestbuffers*>(arg);
             bufs.assign(r->count, std::vector<uint8_t>(size_t(curW) * curH * 3));
@@ -195,9 +196,15 @@ public:
             b->m.offset = b->index;
             return 0;
         }
-        case VIDIOC_QBUF: queued.push_back(static_cast<v4l2_buffer*>(arg)->index); return 0;
-        case VIDIOC_STREAMON: streaming = true; return 0;
-        case VIDIOC_STREAMOFF: streaming = false; return 0;
+        case VIDIOC_QBUF:
+            queued.push_back(static_cast<v4l2_buffer*>(arg)->index);
+            return 0;
+        case VIDIOC_STREAMON:
+            streaming = true;
+            return 0;
+        case VIDIOC_STREAMOFF:
+            streaming = false;
+            return 0;
         case VIDIOC_DQBUF: {
             if (goneAfter >= 0 && dequeued >= goneAfter) return errno = ENODEV, -1;
             if (queued.empty() || (stallAfter >= 0 && dequeued >= stallAfter))
@@ -234,7 +241,9 @@ protected:
             ++grabs;
             last.assign(p);
         };
-        cap->OnMessage = [this](const std::string&, const std::string& t) { messages.push_back(t); };
+        cap->OnMessage = [this](const std::string&, const std::string& t) {
+            messages.push_back(t);
+        };
         cap->OnLog = [this](const std::string& t) { logs.push_back(t); };
         cap->OnDeviceLost = [this] { ++lost; };
         cap->OnStalled = [this] { ++stalls; };
@@ -256,8 +265,10 @@ protected:
 };
 
 TEST_F(FakeV4l2, ModesPutTheBest1280x1024FirstAndLargerOnesAreCut) {
-    dev->formats = {{fcc("MJPG"), true, 1280, 1024, 30}, {fcc("YUYV"), false, 640, 480, 30},
-                    {fcc("YUYV"), false, 1600, 1200, 15}, {fcc("YUYV"), false, 1280, 1024, 30},
+    dev->formats = {{fcc("MJPG"), true, 1280, 1024, 30},
+                    {fcc("YUYV"), false, 640, 480, 30},
+                    {fcc("YUYV"), false, 1600, 1200, 15},
+                    {fcc("YUYV"), false, 1280, 1024, 30},
                     {fcc("BGR3"), false, 1280, 1024, 15}};
     V4l2Source src(dev, {"/dev/video0", "USB Camera"});
     std::string err;
@@ -265,9 +276,9 @@ TEST_F(FakeV4l2, ModesPutTheBest1280x1024FirstAndLargerOnesAreCut) {
     std::vector<std::string> order;
     for (const VideoMode& m : src.modes())
         order.push_back(modeString(m) + "@" + std::to_string(int(m.maxFrameRate)));
-    EXPECT_EQ(order, (std::vector<std::string>{"1280x1024x16b (YUY2)@30", "1280x1024x24b@30",
-                                               "1280x1024x24b (RGB24)@15", "1600x1200x16b (YUY2)@15",
-                                               "640x480x16b (YUY2)@30"}));
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "1280x1024x16b (YUY2)@30", "1280x1024x24b@30", "1280x1024x24b (RGB24)@15",
+                         "1600x1200x16b (YUY2)@15", "640x480x16b (YUY2)@30"}));
     EXPECT_FALSE(src.setMode(4, err));
     EXPECT_NE(err.find("gives no image of at least 1280 x 1024 pixels"), std::string::npos);
     EXPECT_EQ(src.modeIndex(), 0); // refused: the format stays
