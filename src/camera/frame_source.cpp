@@ -59,12 +59,23 @@ void copyFrame(const FrameView& v, Plane& dst) {
             std::memcpy(out, src, rowBytes);
             continue;
         }
+        // Mirrored row: the inner pixels are moved with one 4-byte load and store each (the
+        // fourth byte read belongs to the pixel to the right, the fourth byte written is
+        // overwritten next); the outer two by bytes, so nothing outside the row is touched.
         const uint8_t* s = src + rowBytes - 3;
-        for (int x = 0; x < FrameWidth; ++x, s -= 3, out += 3) {
-            out[0] = s[0];
-            out[1] = s[1];
-            out[2] = s[2];
+        out[0] = s[0];
+        out[1] = s[1];
+        out[2] = s[2];
+        s -= 3;
+        out += 3;
+        for (int x = 1; x < FrameWidth - 1; ++x, s -= 3, out += 3) {
+            uint32_t p;
+            std::memcpy(&p, s, 4);
+            std::memcpy(out, &p, 4);
         }
+        out[0] = s[0];
+        out[1] = s[1];
+        out[2] = s[2];
     }
 }
 

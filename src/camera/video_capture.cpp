@@ -323,6 +323,12 @@ bool TVideoCapture::RestoreGraph(const TGraphConfig& config) {
     return ok;
 }
 
+void TVideoCapture::useSource(std::shared_ptr<FrameSource> src, const std::string& name) {
+    StopPreview();
+    source_ = std::move(src);
+    current_ = {name, name, {}, -1};
+}
+
 int TVideoCapture::VCapModeCount() const {
     return source_ ? int(source_->modes().size()) : 0;
 }

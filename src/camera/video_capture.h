@@ -91,6 +91,9 @@ public:
     // device lists it (else keeps the device's best format) and starts when WantPreview.
     bool RestoreGraph(const TGraphConfig& config);
 
+    // Uses a source that is not in the device list (benchmarks, tools); the stream is stopped.
+    void useSource(std::shared_ptr<FrameSource> src, const std::string& name);
+
     // --- formats
     int VCapModeCount() const;
     VideoMode VCapModes(int i) const;

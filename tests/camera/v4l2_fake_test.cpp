@@ -424,3 +424,33 @@ TEST(RealV4l2, StreamsFromACaptureDevice) {
 }
 
 } // namespace
+
+namespace {
+// The copy of a frame window: cut, mirror and flip land every pixel where it belongs, corners
+// included.
+TEST(CopyFrame, CutsMirrorsAndFlipsExactly) {
+    const int W = 1300, H = 1030;
+    std::vector<uint8_t> src(size_t(W) * H * 3);
+    auto px = [](int x, int y, int b) { return uint8_t((x * 3 + y * 7 + b * 101) % 256); };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            for (int b = 0; b < 3; ++b)
+                src[(size_t(y) * W + x) * 3 + b] = px(x, y, b);
+    struct Case {
+        bool mirror, flip;
+    };
+    Plane out;
+    for (Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        const FrameView v{src.data(), size_t(W) * 3, W, H, 10, 3, c.mirror, c.flip};
+        copyFrame(v, out);
+        int wrong = 0;
+        for (int y : {0, 1, 511, 1022, 1023})
+            for (int x : {0, 1, 640, 1278, 1279})
+                for (int b = 0; b < 3; ++b) {
+                    const int sx = 10 + (c.mirror ? 1279 - x : x), sy = 3 + (c.flip ? 1023 - y : y);
+                    wrong += out.at(x, y, b) != px(sx, sy, b);
+                }
+        EXPECT_EQ(wrong, 0) << c.mirror << c.flip;
+    }
+}
+} // namespace

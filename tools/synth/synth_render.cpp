@@ -213,7 +213,8 @@ void FrameRenderer::shiftedFrame(Plane& out, int shutter, int gain, int sx, int 
     if (out.width() != SynthWidth || out.height() != SynthHeight) out.resize(SynthWidth, SynthHeight);
     const double base = exposureValue(camera_, 1.0, 1.0, shutter, gain) - camera_.blackLevel;
     const double read = camera_.readNoise * std::max(gain, 0) / 80.0;
-    const double shot = camera_.shotNoise;
+    const double read2 = read * read, shot2 = camera_.shotNoise * camera_.shotNoise;
+    const bool noisy = read2 > 0 || shot2 > 0;
     const uint64_t stream = TagFrameNoise * 1000003 + frameIndex;
     for (int y = 0; y < SynthHeight; ++y) {
         Rng rng(streamSeed(camera_.seed, stream, uint64_t(y)));
@@ -224,9 +225,10 @@ void FrameRenderer::shiftedFrame(Plane& out, int shutter, int gain, int sx, int 
         for (int x = 0; x < SynthWidth; ++x) {
             const double signal = base * light[x] * (refl ? refl[x] : 1.0f);
             double v = signal + camera_.blackLevel;
-            if (read > 0) v += read * rng.fastNormal();
-            if (shot > 0) v += shot * std::sqrt(std::max(signal, 0.0)) * rng.fastNormal();
-            setGreyRow(row, x, uint8_t(std::nearbyint(std::clamp(v, 0.0, 255.0))));
+            // Read and shot noise drawn as one normal of their summed variance (one draw per
+            // pixel keeps a live frame quick).
+            if (noisy) v += std::sqrt(read2 + shot2 * std::max(signal, 0.0)) * rng.fastNormal();
+            setGreyRow(row, x, uint8_t(std::clamp(v, 0.0, 255.0) + 0.5)); // rounded
         }
     }
 }
