@@ -235,7 +235,8 @@ TVideoCapture::TVideoCapture(std::shared_ptr<DeviceRegistry> devices, QObject* p
     stallTimer_.setSingleShot(true);
     QObject::connect(&stallTimer_, &QTimer::timeout, this, [this] {
         if (armed_ && previewing_) {
-            say("No frame arrived in " + std::to_string(stallTimeout()) + " ms.");
+            say("The requested frame is overdue (no frame for " +
+                std::to_string(stallTimer_.interval()) + " ms).");
             if (OnStalled) OnStalled();
         }
     });
@@ -422,7 +423,10 @@ bool TVideoCapture::CaptureFrame() {
     armed_ = armed;
     if (armed) {
         source_->poke();
-        if (!stallTimer_.isActive()) stallTimer_.start(stallTimeout());
+        // A stream that has not delivered yet may still be starting (a camera waking up, a
+        // simulated scene being rendered): it gets at least 5 s.
+        if (!stallTimer_.isActive())
+            stallTimer_.start(delivered_ == 0 ? std::max(stallTimeout(), 5000) : stallTimeout());
     }
     return armed;
 }

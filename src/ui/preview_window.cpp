@@ -226,7 +226,6 @@ TFrmPreview::TFrmPreview(std::shared_ptr<DeviceRegistry> devices, QWidget* paren
         else
             message(4);
     };
-    gCap.OnStalled = [this] { log(QStringLiteral("The requested frame is overdue.")); };
     gCap.OnChangeDevice = [this] { deviceChanged(); };
     gCap.OnMessage = [this](const std::string& caption, const std::string& text) {
         if (showBox) showBox(qs(caption), qs(text));

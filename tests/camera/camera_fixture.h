@@ -18,7 +18,7 @@ inline QCoreApplication& app() {
 }
 
 // Runs the event loop until pred holds or ms have passed; returns pred().
-inline bool waitUntil(const std::function<bool()>& pred, int ms = 3000) {
+inline bool waitUntil(const std::function<bool()>& pred, int ms = 10000) {
     app();
     QElapsedTimer t;
     t.start();

@@ -118,8 +118,9 @@ TEST_F(SimCapture, FramesAreMadeOffTheWindowThreadAndHandedOverOnIt) {
     std::string err;
     sim()->setPaced(true);
     ASSERT_TRUE(sim()->start(&sink, err));
-    ASSERT_TRUE(waitUntil([&] { return sink.n >= 2; }));
-    sim()->stop();
+    const bool got = waitUntil([&] { return sink.n >= 2; }, 10000);
+    sim()->stop(); // before the sink goes
+    ASSERT_TRUE(got);
     EXPECT_TRUE(sink.offThread);
 
     ASSERT_TRUE(open());

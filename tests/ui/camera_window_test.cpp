@@ -191,3 +191,24 @@ TEST(Ui_CameraSettings, mainWindowBarsDriveTheCamera) {
     w.Video1Click();
     EXPECT_TRUE(p.w->isVisible());
 }
+
+// A picture of the settings window with the simulated camera's live view, written where
+// TAVIRON_CAMERA_SCREENSHOT points.
+TEST(Ui_Screenshot, cameraSettingsWithSimulatedCamera) {
+    const QByteArray out = qgetenv("TAVIRON_CAMERA_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "TAVIRON_CAMERA_SCREENSHOT not set";
+    Preview p(1);
+    p.reg->simulated(0)->setNoise(true);
+    p.reg->simulated(0)->setScene(simSceneNames().front());
+    p.w->resize(1200, 900);
+    p.w->show();
+    p.w->RefreshbtnClick();
+    p.w->DriverList->setCurrentRow(0);
+    p.w->ShutterCombo->setCurrentIndex(14);
+    p.w->GainEdit->setValue(80);
+    p.w->ApplybtnClick();
+    ASSERT_TRUE(p.grab());
+    ASSERT_TRUE(waitUntil([&] { return p.w->gCapView->hasPicture(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(p.w->grab().save(QString::fromLocal8Bit(out)));
+}
