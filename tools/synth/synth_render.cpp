@@ -210,7 +210,8 @@ void FrameRenderer::shiftedFrame(Plane& out, int shutter, int gain, int sx, int 
     }
     sx = std::clamp(sx, -m, m);
     sy = std::clamp(sy, -m, m);
-    if (out.width() != SynthWidth || out.height() != SynthHeight) out.resize(SynthWidth, SynthHeight);
+    if (out.width() != SynthWidth || out.height() != SynthHeight)
+        out.resize(SynthWidth, SynthHeight);
     const double base = exposureValue(camera_, 1.0, 1.0, shutter, gain) - camera_.blackLevel;
     const double read = camera_.readNoise * std::max(gain, 0) / 80.0;
     const double read2 = read * read, shot2 = camera_.shotNoise * camera_.shotNoise;
