@@ -15,6 +15,7 @@
 #include "ui/fft_window.h"
 #include "ui/main_window.h"
 #include "ui/report_dialog.h"
+#include "ui/preview_window.h"
 #include "ui/shell_windows.h"
 
 using namespace taviron;
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     // The windows in their fixed order.
     TFrmMain FrmMain(home.dir);
     FrmMain.setDatabaseStore(&DBStore);
-    ShellWindow FrmPreview("FrmPreview", QStringLiteral("Camera Settings"));
+    TFrmPreview FrmPreview;
     TFrmConnect FrmConnect(&FrmMain);
     ShellWindow FrmSettings("FrmSettings", QStringLiteral("Settings"));
     TAboutFrm AboutFrm(&FrmMain);
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     FrmMain.setDatabaseWindow(&TVDBFrm);
     FrmMain.setSettingsWindow(&FrmSettings);
     FrmMain.setReportDialog(&PDFParam);
+    FrmMain.setPreviewWindow(&FrmPreview);
 
     FrmMain.show();
     if (!FrmMain.FirstActivation()) {

@@ -528,6 +528,7 @@ void TFrmMain::DoFirstActivate() {
     applyUnitLabels(wb.units, wb.labels);
     ShowLabels();
     CalcShowStat(); // the grids follow the unit mode and the decimal places
+    ShowCameraLabels();
     GScreen = 0;
     GFScreen = 0;
     FirstActivate = false;

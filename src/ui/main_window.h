@@ -55,6 +55,7 @@ class StatTab;
 class DatabaseStore;
 class TPDFParam;
 class TReportViewer;
+class TFrmPreview;
 
 class TFrmMain : public QMainWindow, public ProgressSink {
     Q_OBJECT
@@ -70,6 +71,8 @@ public:
     void setSettingsWindow(QWidget* w) { FrmSettings = w; }
     // The measurement database shared with the other windows (made in main).
     void setDatabaseStore(DatabaseStore* s) { DBStore = s; }
+    // The camera settings window: its camera serves the Camera page's bars and BRBar.
+    void setPreviewWindow(TFrmPreview* w);
 
     // First activation: languages, device selection, configuration. False when the program has
     // to end (a language file is missing); the message is in lastError().
@@ -159,6 +162,11 @@ public:
     void HelpClick();
     void AboutClick();
     void PlateTHBarChange();
+    // Camera controls (Device / Video, the Camera page's shutter and gain bars, BRBar).
+    void Video1Click();
+    void ITBarChange();
+    void BRBarChange();
+    void ShowCameraLabels();
     // Plate page
     void AnalyzePlateBtnClick();
     void DotAnalyze2THClick();
@@ -370,6 +378,7 @@ private:
     QPointer<TFFTForm> FFTForm;
     QPointer<TAboutFrm> AboutFrm;
     QPointer<QWidget> TVDBFrm, FrmSettings;
+    QPointer<TFrmPreview> FrmPreview;
     std::unique_ptr<FftWorkspace> fftWs_; // spectrum tab of the Structure page
     QString lastError_;
     int busyDepth_ = 0;

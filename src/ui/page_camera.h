@@ -1,6 +1,7 @@
 #pragma once
 // The Camera page (service) with the histogram view and test buttons.
 
+#include <QSpinBox>
 #include <QWidget>
 
 #include "ui/ui_builders.h"
@@ -15,6 +16,8 @@ public:
     QLabel *PercLabel, *Label12, *Label13, *ITLabel, *Gainlabel;
     QPushButton *GrayImg, *FullImg, *Gridbtn, *WGridbtn, *Zerobtn;
     QSlider* GainBar;
+    QSlider* ITBar;    // shutter index of the Camera page's live view, 0..18
+    QSpinBox* NumImgs; // frames of a capture
 };
 
 } // namespace taviron

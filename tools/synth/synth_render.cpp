@@ -115,6 +115,16 @@ Field renderReflectance(const Pattern& pattern, double dx, double dy) {
     return shade(pattern, renderCoverage(pattern, dx, dy), dx, dy);
 }
 
+Field renderReflectanceMargin(const Pattern& pattern, int margin) {
+    margin = std::max(margin, 0);
+    Field f(SynthWidth + 2 * margin, SynthHeight + 2 * margin);
+    // Field pixel (x, y) shows the sample point of image pixel (x - margin, y - margin).
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            f.at(x, y) = float(pattern.coverage(x, y, margin, margin));
+    return shade(pattern, std::move(f), margin, margin);
+}
+
 Field renderIllumination(const Camera& cam) {
     Field f;
     const double cx = 0.5 * f.width, cy = 0.5 * f.height;
@@ -189,6 +199,39 @@ Plane FrameRenderer::expose(const Field* refl, int shutter, int gain, uint64_t s
 
 Plane FrameRenderer::frame(int shutter, int gain, double dx, double dy, uint64_t frameIndex) {
     return expose(&reflectance(dx, dy), shutter, gain, TagFrameNoise * 1000003 + frameIndex);
+}
+
+void FrameRenderer::shiftedFrame(Plane& out, int shutter, int gain, int sx, int sy,
+                                 uint64_t frameIndex, bool blank) {
+    const int m = MotionMargin;
+    if (!blank && !haveMargin_) {
+        margin_ = renderReflectanceMargin(pattern_, m);
+        haveMargin_ = true;
+    }
+    sx = std::clamp(sx, -m, m);
+    sy = std::clamp(sy, -m, m);
+    if (out.width() != SynthWidth || out.height() != SynthHeight)
+        out.resize(SynthWidth, SynthHeight);
+    const double base = exposureValue(camera_, 1.0, 1.0, shutter, gain) - camera_.blackLevel;
+    const double read = camera_.readNoise * std::max(gain, 0) / 80.0;
+    const double read2 = read * read, shot2 = camera_.shotNoise * camera_.shotNoise;
+    const bool noisy = read2 > 0 || shot2 > 0;
+    const uint64_t stream = TagFrameNoise * 1000003 + frameIndex;
+    for (int y = 0; y < SynthHeight; ++y) {
+        Rng rng(streamSeed(camera_.seed, stream, uint64_t(y)));
+        const float* light = &light_.v[size_t(y) * SynthWidth];
+        const float* refl =
+            blank ? nullptr : &margin_.v[size_t(y + m - sy) * margin_.width + size_t(m - sx)];
+        uint8_t* row = out.row(y);
+        for (int x = 0; x < SynthWidth; ++x) {
+            const double signal = base * light[x] * (refl ? refl[x] : 1.0f);
+            double v = signal + camera_.blackLevel;
+            // Read and shot noise drawn as one normal of their summed variance (one draw per
+            // pixel keeps a live frame quick).
+            if (noisy) v += std::sqrt(read2 + shot2 * std::max(signal, 0.0)) * rng.fastNormal();
+            setGreyRow(row, x, uint8_t(std::clamp(v, 0.0, 255.0) + 0.5)); // rounded
+        }
+    }
 }
 
 Plane FrameRenderer::zeroFrame(int shutter, int gain, uint64_t frameIndex) {

@@ -41,6 +41,7 @@ struct Field {
     int height = SynthHeight;
     std::vector<float> v;
     Field() : v(size_t(SynthWidth) * SynthHeight, 0.0f) {}
+    Field(int w, int h) : width(w), height(h), v(size_t(w) * size_t(h), 0.0f) {}
     float at(int x, int y) const { return v[size_t(y) * width + x]; }
     float& at(int x, int y) { return v[size_t(y) * width + x]; }
 };
@@ -49,6 +50,10 @@ struct Field {
 Field renderCoverage(const Pattern& pattern, double dx = 0, double dy = 0);
 // Reflectance of every pixel: material, texture, dust, then the blur of the optics.
 Field renderReflectance(const Pattern& pattern, double dx = 0, double dy = 0);
+// Reflectance over the image grown by margin pixels on every side: pixel (x, y) of the image with
+// the sample moved by whole pixels (sx, sy), |sx|, |sy| <= margin, is pixel
+// (x + margin - sx, y + margin - sy) of the field. Rendered once, it serves every such shift.
+Field renderReflectanceMargin(const Pattern& pattern, int margin);
 // Relative illumination of every pixel: vignetting and sensor dust (1 = full light).
 Field renderIllumination(const Camera& cam);
 // Gaussian blur of a field in place (edges continued), sigma in pixels; sigma <= 0 does nothing.
@@ -78,6 +83,13 @@ public:
                               double motionY = 0);
     std::vector<Plane> zeroSeries(int first, int last, int gain);
 
+    // A live frame with the sample moved by whole pixels (sx, sy), cut from a reflectance rendered
+    // once with a margin (shifts beyond it are held at the margin); out keeps its storage when
+    // its size is right. blank renders the bare substrate.
+    void shiftedFrame(Plane& out, int shutter, int gain, int sx, int sy, uint64_t frameIndex,
+                      bool blank = false);
+    static constexpr int MotionMargin = 48;
+
     // Reflectance of the sample at the given shift (cached).
     const Field& reflectance(double dx = 0, double dy = 0);
 
@@ -89,6 +101,8 @@ private:
     Truth truth_;
     Field light_;
     Field refl_;
+    Field margin_;
+    bool haveMargin_ = false;
     double rdx_ = 0, rdy_ = 0;
     bool haveRefl_ = false;
 };
