@@ -11,6 +11,7 @@
 
 #include "cli/info_command.h"
 #include "cli/measure.h"
+#include "cli/serve_command.h"
 #include "config/program_folder.h"
 
 namespace {
@@ -29,6 +30,8 @@ const Command Commands[] = {
      taviron::cli::runInfo},
     {"measure", "measure --run NAME FILE...  one measurement per file (measure --help)",
      taviron::cli::runMeasure},
+    {"serve", "serve [options] [FILE]  serve a measured file to network clients (serve --help)",
+     taviron::cli::runServe},
 };
 
 void printHelp(std::ostream& o) {

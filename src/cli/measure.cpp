@@ -14,6 +14,7 @@
 #include "app/config_apply.h"
 #include "app/result_labels.h"
 #include "app/value_text.h"
+#include "app/view_empty.h"
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
 #include "app/workbench_io.h"
@@ -117,19 +118,10 @@ void loadShared(const std::filesystem::path& home, Shared& s, std::string& langE
         s.lang.LoadLanguage(homeDir, s.cfg.Language); // a failed load keeps English
 }
 
-MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
-                          const MeasureOptions& opt, const std::filesystem::path& homeDir,
-                          int index, int count) {
-    MeasureOutput res;
-    const MeasureRun* run = findMeasureRun(opt.run);
-    if (!run) {
-        res.error = "unknown run \"" + opt.run + "\"";
-        return res;
-    }
-
-    // The workbench as the window has it after start-up.
+// The workbench as the window has it after start-up.
+std::unique_ptr<Workbench> startWorkbench(const Shared& sh, const MeasureOptions& opt,
+                                          const std::filesystem::path& homeDir) {
     auto wb = std::make_unique<Workbench>();
-    auto ctx = std::make_unique<AnalysisContext>();
     wb->units = sh.units;
     wb->values = sh.values;
     if (opt.units) wb->units.applyMode(*opt.units);
@@ -137,6 +129,23 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     applyUnitLabels(wb->units, wb->labels);
     LoadZeroImage(homeDir, PG_NONE, wb->bgimg);
     wb->page = opt.page.value_or(PG_LAMS);
+    return wb;
+}
+
+// Measures one file. With keep, the workbench is handed out and an empty run only loads.
+MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
+                          const MeasureOptions& opt, const std::filesystem::path& homeDir,
+                          int index, int count, std::unique_ptr<Workbench>* keep = nullptr) {
+    MeasureOutput res;
+    const bool loadOnly = keep && opt.run.empty();
+    const MeasureRun* run = loadOnly ? nullptr : findMeasureRun(opt.run);
+    if (!run && !loadOnly) {
+        res.error = "unknown run \"" + opt.run + "\"";
+        return res;
+    }
+
+    auto wb = startWorkbench(sh, opt, homeDir);
+    auto ctx = std::make_unique<AnalysisContext>();
 
     // Load as the Load command does, then the display pipeline of the page.
     ImageFileOptions io;
@@ -151,7 +160,7 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     const DisplaySettings ds = displaySettings(sh.cfg, wb->page);
     RunDisplayPipeline(*wb, ds);
 
-    if (wb->page != run->page) {
+    if (run && wb->page != run->page) {
         res.error = std::string("the image is on the page ") + pageName(wb->page) + ", " +
                     run->name + " is on the page " + pageName(run->page) + " (see --page)";
         return res;
@@ -166,7 +175,7 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
                                         TPoint{(*opt.line)[2], (*opt.line)[3]}};
     in.updateImage = [ds](Workbench& w) { RunDisplayPipeline(w, ds); };
     NullProgress sink;
-    if (std::string e = run->run(*wb, *ctx, in, sink); !e.empty()) {
+    if (std::string e = run ? run->run(*wb, *ctx, in, sink) : std::string(); !e.empty()) {
         res.error = e;
         return res;
     }
@@ -180,10 +189,27 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     }
     res.text = opt.json ? measurementJson(file.string(), *wb) : GetMessString(*wb);
     res.ok = true;
+    if (keep) *keep = std::move(wb);
     return res;
 }
 
 } // namespace
+
+bool prepareWorkbench(const std::optional<std::filesystem::path>& file, const MeasureOptions& opt,
+                      const std::filesystem::path& homeDir, std::unique_ptr<Workbench>& wb,
+                      std::string& error) {
+    Shared sh;
+    loadShared(homeDir, sh, error);
+    if (!error.empty()) return false;
+    if (!file) {
+        wb = startWorkbench(sh, opt, homeDir);
+        ShowEmpty(*wb, &sh.lang);
+        return true;
+    }
+    const MeasureOutput r = measureWith(sh, *file, opt, homeDir, 0, 1, &wb);
+    error = r.error;
+    return r.ok;
+}
 
 std::filesystem::path overlayPath(const std::filesystem::path& out, int index, int count) {
     if (count <= 1) return out;
