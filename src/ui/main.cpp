@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -13,6 +15,7 @@
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
 #include "ui/main_window.h"
+#include "ui/server_page.h"
 #include "ui/shell_windows.h"
 
 using namespace taviron;
@@ -68,6 +71,10 @@ int main(int argc, char** argv) {
     FrmMain.setFFTWindow(&FFTForm);
     FrmMain.setDatabaseWindow(&TVDBFrm);
     FrmMain.setSettingsWindow(&FrmSettings);
+    // The network server page in its tab of the settings window.
+    auto* settingsTabs = new QTabWidget(&FrmSettings);
+    (new QVBoxLayout(&FrmSettings))->addWidget(settingsTabs);
+    settingsTabs->addTab(FrmMain.serverPage(), QStringLiteral("ORVELDIN"));
 
     FrmMain.show();
     if (!FrmMain.FirstActivation()) {
