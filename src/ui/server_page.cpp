@@ -15,6 +15,8 @@ namespace taviron {
 namespace {
 constexpr int GridRows = 11, GridCols = 4, GridColWidth = 109, GridRowHeight = 18;
 constexpr int RedrawMillis = 50;
+// Log lines shown per redraw, so a flood of traffic never stalls the window.
+constexpr int LogLinesPerRedraw = 500;
 
 // Peer texts with control characters shown as U+FFFD.
 QString shown(QString s) {
@@ -135,10 +137,11 @@ void ServerPage::scheduleRedraw() {
 
 void ServerPage::flush() {
     RedrawTable();
-    if (!pendingLog_.isEmpty()) {
-        TCPIPMemo->appendPlainText(pendingLog_.join(u'\n'));
-        pendingLog_.clear();
-    }
+    if (pendingLog_.isEmpty()) return;
+    const qsizetype n = std::min<qsizetype>(pendingLog_.size(), LogLinesPerRedraw);
+    TCPIPMemo->appendPlainText(pendingLog_.mid(0, n).join(u'\n'));
+    pendingLog_.remove(0, n);
+    if (!pendingLog_.isEmpty()) scheduleRedraw();
 }
 
 } // namespace taviron
