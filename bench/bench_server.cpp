@@ -219,7 +219,10 @@ void BM_WindowLoopDelayDuringFlood(benchmark::State& state) {
     state.counters["max_delay_ms"] = worst;
     state.counters["median_delay_ms"] = median(delays);
 }
-BENCHMARK(BM_WindowLoopDelayDuringFlood)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_WindowLoopDelayDuringFlood)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 #endif
 
 } // namespace

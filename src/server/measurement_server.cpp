@@ -183,7 +183,8 @@ quint16 MeasurementServer::listenPort() const {
 }
 
 QString MeasurementServer::listenText() const {
-    return isActive() ? addressText(listener_->serverAddress(), listener_->serverPort()) : QString();
+    return isActive() ? addressText(listener_->serverAddress(), listener_->serverPort())
+                      : QString();
 }
 
 QString MeasurementServer::stateText() const {
@@ -286,7 +287,8 @@ void MeasurementServer::onDisconnected(ServerConnection* c) {
         // Kept until the running turn (if any) has let go of it.
         std::shared_ptr<ServerConnection> keep(std::move(*it));
         connections_.erase(it);
-        QMetaObject::invokeMethod(this, [keep] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [keep] {}, Qt::QueuedConnection);
     }
     tableChanged();
 }

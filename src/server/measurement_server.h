@@ -27,12 +27,12 @@ class QTcpSocket;
 
 namespace taviron {
 
-constexpr int NUMCON = 3;                 // client slots
-constexpr int MaxConnections = 10;        // open connections at once, registered or not
-constexpr int MaxClientText = 255;        // characters kept of an IP, name or user text
-constexpr int MaxLogLine = 300;           // characters kept of a log line
-constexpr int MaxLogLines = 5000;         // lines kept by a log
-constexpr qsizetype MaxLineBytes = 65536; // longest request line (without its LF)
+constexpr int NUMCON = 3;                           // client slots
+constexpr int MaxConnections = 10;                  // open connections at once, registered or not
+constexpr int MaxClientText = 255;                  // characters kept of an IP, name or user text
+constexpr int MaxLogLine = 300;                     // characters kept of a log line
+constexpr int MaxLogLines = 5000;                   // lines kept by a log
+constexpr qsizetype MaxLineBytes = 65536;           // longest request line (without its LF)
 constexpr qint64 MaxUnsentBytes = qint64(16) << 20; // replies waiting before reading stops
 constexpr quint16 DefaultServerPort = 50000;
 inline constexpr char StreamFileName[] = "TAVIRONSTREAM.bmp";

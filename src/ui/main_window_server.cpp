@@ -2,6 +2,7 @@
 // pictures), the picture they show, and where the log, the client table and the state go.
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -45,6 +46,7 @@ void TFrmMain::startServerFromConfig() {
     page->settings.bind = cfg.TCPIPBIND;
     page->settings.port = quint16(std::clamp(cfg.TCPIPPORT, 0, 65535));
     page->settings.saveRoot = cfg.serverSaveRoot(HomeDir);
+    QDir().mkpath(page->settings.saveRoot);
     setStatus(7, page->server().stateText());
     if (cfg.TCPIP != 1) return;
     page->TCPIPActivate->setChecked(true);

@@ -121,8 +121,7 @@ void ServerPage::RedrawTable() {
         for (int c = 0; c < GridCols; ++c)
             ConnectionsGrid->item(i + 1, c)->setText(shown(cells[c]));
     }
-    if (server_->LastContext >= 0)
-        ConnectionsGrid->setCurrentCell(server_->LastContext + 1, 0);
+    if (server_->LastContext >= 0) ConnectionsGrid->setCurrentCell(server_->LastContext + 1, 0);
 }
 
 void ServerPage::addLog(const QString& line) {

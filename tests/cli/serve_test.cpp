@@ -34,7 +34,7 @@ struct Served {
                                  QStringLiteral("serve"), QStringLiteral("--listen"),
                                  QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                                  QStringLiteral("0")} +
-                        args);
+                         args);
         if (!p.waitForStarted(5000)) return;
         while (!p.canReadLine() && p.waitForReadyRead(20000)) {
         }
@@ -112,15 +112,14 @@ TEST(Cli_Serve, withoutAFileTheEmptyRecordIsServed) {
 }
 
 TEST(Cli_Serve, usageAndListenErrors) {
-    for (const std::vector<std::string>& a :
-         {std::vector<std::string>{"--port", "70000"},
-          {"--port"},
-          {"--page", "Moon"},
-          {"--run", "NoSuchButton", "x.png"},
-          {"--run", "LineBtn", "x.png"},
-          {"--run", "AnalyzeMaskbtn"},
-          {"a.png", "b.png"},
-          {"--bogus"}}) {
+    for (const std::vector<std::string>& a : {std::vector<std::string>{"--port", "70000"},
+                                              {"--port"},
+                                              {"--page", "Moon"},
+                                              {"--run", "NoSuchButton", "x.png"},
+                                              {"--run", "LineBtn", "x.png"},
+                                              {"--run", "AnalyzeMaskbtn"},
+                                              {"a.png", "b.png"},
+                                              {"--bogus"}}) {
         std::ostringstream out, err;
         EXPECT_EQ(cli::runServe(a, TAVIRON_HOME_OUT, out, err), 2) << a[0];
         EXPECT_FALSE(err.str().empty());
@@ -131,14 +130,14 @@ TEST(Cli_Serve, usageAndListenErrors) {
 
     // A listen that fails names the address and ends with 1; so does a missing file.
     QProcess p;
-    p.start(Cli, {QStringLiteral("--home"), QStringLiteral(TAVIRON_HOME_OUT), QStringLiteral("serve"),
-                  QStringLiteral("--listen"), QStringLiteral("192.0.2.1"), QStringLiteral("--port"),
-                  QStringLiteral("0")});
+    p.start(Cli, {QStringLiteral("--home"), QStringLiteral(TAVIRON_HOME_OUT),
+                  QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("192.0.2.1"),
+                  QStringLiteral("--port"), QStringLiteral("0")});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("192.0.2.1:0"));
-    p.start(Cli, {QStringLiteral("--home"), QStringLiteral(TAVIRON_HOME_OUT), QStringLiteral("serve"),
-                  QStringLiteral("/no/such/file.png")});
+    p.start(Cli, {QStringLiteral("--home"), QStringLiteral(TAVIRON_HOME_OUT),
+                  QStringLiteral("serve"), QStringLiteral("/no/such/file.png")});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 1);
 }

@@ -22,10 +22,16 @@ struct Script {
 Script makeScript(unsigned seed, int commands) {
     std::mt19937 rng(seed);
     Script s;
-    const std::string junk[] = {
-        "getdata\n", " GetData\n", std::string("Get\0Data\n", 9), "\xff\xfe\xfd\n",
-        "GetDat\n", "\r\n", "\n", "User:\xc3\x28\n", "Networkname:x\n",
-        std::string("LocalUser:\0\0\0\n", 14)};
+    const std::string junk[] = {"getdata\n",
+                                " GetData\n",
+                                std::string("Get\0Data\n", 9),
+                                "\xff\xfe\xfd\n",
+                                "GetDat\n",
+                                "\r\n",
+                                "\n",
+                                "User:\xc3\x28\n",
+                                "Networkname:x\n",
+                                std::string("LocalUser:\0\0\0\n", 14)};
     for (int i = 0; i < commands; ++i) {
         const unsigned r = rng() % 100;
         if (r < 55) {
@@ -68,7 +74,8 @@ TEST_F(ServerTest, floodOfCommandsAndGarbageFromTenClients) {
     whileServing([&] {
         std::vector<std::thread> threads;
         for (int i = 0; i < 10; ++i) {
-            threads.emplace_back([&, i] { sendInPieces(*peers[size_t(i)], scripts[size_t(i)].bytes, unsigned(i)); });
+            threads.emplace_back(
+                [&, i] { sendInPieces(*peers[size_t(i)], scripts[size_t(i)].bytes, unsigned(i)); });
             if (i >= 3) continue;
             threads.emplace_back([&, i] {
                 for (char kind : scripts[size_t(i)].replies) {
@@ -76,7 +83,8 @@ TEST_F(ServerTest, floodOfCommandsAndGarbageFromTenClients) {
                         if (peers[size_t(i)]->line(20000) != data) ++wrong;
                     } else {
                         auto im = peers[size_t(i)]->image(20000);
-                        if (!im || im->head.rfind(image, 0) != 0 || im->bytes.size() != 54 + 100 * 7)
+                        if (!im || im->head.rfind(image, 0) != 0 ||
+                            im->bytes.size() != 54 + 100 * 7)
                             ++wrong;
                     }
                 }

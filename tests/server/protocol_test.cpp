@@ -24,12 +24,15 @@ struct Case {
 // shows as the marker coming first.
 TEST_F(ServerTest, commandWordsAtTheLineStartAreRecognisedCaseSensitively) {
     const Case cases[] = {
-        {"GetData", Data},         {"GetDataX", Data},       {" GetData", None},
-        {"getdata", None},         {"xGetData", None},       {"GetImg", Image},
-        {"GetImgPlease", Image},   {"GetGraph", Image},      {"GetMess", ImageOk},
-        {"SaveMess sub", Ok},      {"SaveImg  sub", ImageOk}, {"SaveGraphsub", Image},
-        {"Networkname:PC1", None}, {"User:anna", None},       {"LocalUser:bob", None},
-        {"", None},                {"GETIMG", None},          {"Get Data", None},
+        {"GetData", Data},         {"GetDataX", Data},
+        {" GetData", None},        {"getdata", None},
+        {"xGetData", None},        {"GetImg", Image},
+        {"GetImgPlease", Image},   {"GetGraph", Image},
+        {"GetMess", ImageOk},      {"SaveMess sub", Ok},
+        {"SaveImg  sub", ImageOk}, {"SaveGraphsub", Image},
+        {"Networkname:PC1", None}, {"User:anna", None},
+        {"LocalUser:bob", None},   {"", None},
+        {"GETIMG", None},          {"Get Data", None},
     };
     auto peers = connect(1);
     Peer& p = *peers[0];
@@ -40,7 +43,8 @@ TEST_F(ServerTest, commandWordsAtTheLineStartAreRecognisedCaseSensitively) {
         const bool ok = whileServing([&] {
             if (c.reply == Image || c.reply == ImageOk) {
                 auto im = p.image();
-                if (!im || im->head != "IMAGE:[" + host.result + "]" + std::to_string(im->bytes.size()))
+                if (!im ||
+                    im->head != "IMAGE:[" + host.result + "]" + std::to_string(im->bytes.size()))
                     return false;
             }
             if (c.reply == ImageOk || c.reply == Ok)
@@ -117,7 +121,8 @@ TEST_F(ServerTest, saveCommandsWriteIntoFoldersOfTheRoot) {
     auto peers = connect(1);
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.line);
-        const QString fn = root + u'/' + QLatin1String(c.folder) + QStringLiteral("/TAVIRONSTREAM.bmp");
+        const QString fn =
+            root + u'/' + QLatin1String(c.folder) + QStringLiteral("/TAVIRONSTREAM.bmp");
         QFile::remove(fn);
         ASSERT_TRUE(peers[0]->send(std::string(c.line) + "\n"));
         const bool ok = whileServing([&] {
@@ -132,7 +137,7 @@ TEST_F(ServerTest, saveCommandsWriteIntoFoldersOfTheRoot) {
         ASSERT_TRUE(LoadBmpFile(saved, fn.toStdString()).ok);
         const Plane& expect = QByteArray(c.line).startsWith("SaveImg")     ? host.lastShown
                               : QByteArray(c.line).startsWith("SaveGraph") ? host.strip
-                                                                            : host.view;
+                                                                           : host.view;
         EXPECT_EQ(saved, expect);
     }
     // An absolute folder inside the root is taken as well.
@@ -147,16 +152,11 @@ TEST_F(ServerTest, foldersOutsideTheRootAreRefusedWithoutReply) {
     QDir().mkpath(outside);
     ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/away")));
     const std::string cases[] = {
-        "SaveMess ..",
-        "SaveMess sub/../..",
-        "SaveMess ..\\outside",
-        "SaveMess " + outside.toStdString(),
-        "SaveMess away",
-        "SaveMess missing",
-        "SaveMess C:\\Temp",
-        std::string("SaveMess sub\x01x"),
-        "SaveImg  ../outside",
-        "SaveGraph../outside",
+        "SaveMess ..",          "SaveMess sub/../..",
+        "SaveMess ..\\outside", "SaveMess " + outside.toStdString(),
+        "SaveMess away",        "SaveMess missing",
+        "SaveMess C:\\Temp",    std::string("SaveMess sub\x01x"),
+        "SaveImg  ../outside",  "SaveGraph../outside",
     };
     auto peers = connect(1);
     for (const std::string& c : cases) {
@@ -224,9 +224,7 @@ TEST_F(ServerTest, linesWaitWhileTheHostIsBusyAndRunInOrderAfter) {
     host.busy = false;
     host.result = "A\tdone\t";
     server->resume();
-    const auto two = whileServing([&] {
-        return std::pair{peers[0]->line(), peers[0]->line()};
-    });
+    const auto two = whileServing([&] { return std::pair{peers[0]->line(), peers[0]->line()}; });
     EXPECT_EQ(two.first, "DATA:[A\tdone\t]");
     EXPECT_EQ(two.second, "DATA:[A\tdone\t]");
     EXPECT_EQ(server->MyContext[0].aNetworkname, QStringLiteral("late"));
@@ -236,7 +234,8 @@ TEST_F(ServerTest, namesAreCutAndInvalidBytesKeptAsReplacementCharacters) {
     auto peers = connect(1);
     const std::string longName(300, 'n');
     const std::string user("User:\xff\xfe\0z\n", 10);
-    ASSERT_TRUE(peers[0]->send("Networkname:" + longName + "\n" + user + "LocalUser:\xe2\x82\xac\nGetData\n"));
+    ASSERT_TRUE(peers[0]->send("Networkname:" + longName + "\n" + user +
+                               "LocalUser:\xe2\x82\xac\nGetData\n"));
     ASSERT_TRUE(whileServing([&] { return peers[0]->line().has_value(); }));
     const TMyContext& k = server->MyContext[0];
     EXPECT_EQ(k.aNetworkname, QString(255, u'n'));

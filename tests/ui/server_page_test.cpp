@@ -59,7 +59,8 @@ TEST(Ui_Server, keyStartsTheServerAtActivationAndTheBoxSwitchesIt) {
     EXPECT_EQ(s.w->status(7), QStringLiteral("TCPIP"));
     s.page().TCPIPTest->click();
     EXPECT_FALSE(s.page().IPAddressLabel->text().isEmpty());
-    EXPECT_TRUE(s.page().ListenLabel->text().contains(QStringLiteral("127.0.0.1:%1").arg(s.port())));
+    EXPECT_TRUE(
+        s.page().ListenLabel->text().contains(QStringLiteral("127.0.0.1:%1").arg(s.port())));
 }
 
 TEST(Ui_Server, aFailedListenClearsTheBox) {
