@@ -150,7 +150,14 @@ bool MeasurementServer::start(const ServerSettings& settings, QString* error) {
     }
     auto l = std::make_unique<QTcpServer>();
     l->setMaxPendingConnections(MaxConnections + 20);
-    if (!l->listen(addr, settings.port)) {
+    bool ok = l->listen(addr, settings.port);
+    if (!ok && listener_) {
+        // The old listener may hold the port (another address, same port): free it first.
+        listener_.reset();
+        ok = l->listen(addr, settings.port);
+    }
+    if (!ok) {
+        tableChanged();
         if (error)
             *error = QStringLiteral("Cannot listen on %1: %2")
                          .arg(addressText(addr, settings.port), l->errorString());

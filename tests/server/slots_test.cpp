@@ -85,6 +85,12 @@ TEST_F(ServerTest, startingAgainKeepsClientsAndStoppingClosesThem) {
     EXPECT_EQ(server->ContextIndex, 2);
     ASSERT_TRUE(peers[1]->send("GetData\n"));
     EXPECT_EQ(whileServing([&] { return peers[1]->line(); }), "DATA:[" + host.result + "]");
+    // All addresses on the same port: the old listener gives the port up, the clients stay.
+    ASSERT_TRUE(server->start({QString(), port, root}, &err)) << err.toStdString();
+    EXPECT_EQ(server->listenPort(), port);
+    EXPECT_EQ(server->connectionCount(), 2);
+    ASSERT_TRUE(peers[0]->send("GetData\n"));
+    EXPECT_EQ(whileServing([&] { return peers[0]->line(); }), "DATA:[" + host.result + "]");
 
     server->stop();
     EXPECT_FALSE(server->isActive());
