@@ -12,6 +12,7 @@
 #include "cli/info_command.h"
 #include "cli/measure.h"
 #include "cli/report_command.h"
+#include "cli/serve_command.h"
 #include "config/program_folder.h"
 
 namespace {
@@ -32,6 +33,8 @@ const Command Commands[] = {
      taviron::cli::runMeasure},
     {"report", "report --run NAME FILE...   measurement report per file (report --help)",
      taviron::cli::runReport},
+    {"serve", "serve [options] [FILE]  serve a measured file to network clients (serve --help)",
+     taviron::cli::runServe},
 };
 
 void printHelp(std::ostream& o) {

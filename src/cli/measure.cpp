@@ -15,6 +15,7 @@
 #include "app/result_labels.h"
 #include "app/statistics.h"
 #include "app/value_text.h"
+#include "app/view_empty.h"
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
 #include "app/workbench_io.h"
@@ -122,22 +123,30 @@ void loadMeasureShared(const std::filesystem::path& home, Shared& s, std::string
         s.lang.LoadLanguage(homeDir, s.cfg.Language); // a failed load keeps English
 }
 
+namespace {
+// The workbench as the window has it after start-up.
+void startWorkbench(const Shared& sh, const MeasureOptions& opt,
+                    const std::filesystem::path& homeDir, Workbench& wb) {
+    wb.units = sh.units;
+    wb.values = sh.values;
+    if (opt.units) wb.units.applyMode(*opt.units);
+    if (opt.digits) wb.units.Digits = *opt.digits;
+    applyUnitLabels(wb.units, wb.labels);
+    LoadZeroImage(homeDir, PG_NONE, wb.bgimg);
+    wb.page = opt.page.value_or(PG_LAMS);
+}
+} // namespace
+
 std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
                            const MeasureOptions& opt, const std::filesystem::path& homeDir,
                            Workbench& wbRef, AnalysisContext& ctxRef) {
-    const MeasureRun* run = findMeasureRun(opt.run);
-    if (!run) return "unknown run \"" + opt.run + "\"";
+    // An empty run only loads (the image a server offers before any measurement).
+    const MeasureRun* run = opt.run.empty() ? nullptr : findMeasureRun(opt.run);
+    if (!run && !opt.run.empty()) return "unknown run \"" + opt.run + "\"";
 
-    // The workbench as the window has it after start-up.
     Workbench* wb = &wbRef;
     AnalysisContext* ctx = &ctxRef;
-    wb->units = sh.units;
-    wb->values = sh.values;
-    if (opt.units) wb->units.applyMode(*opt.units);
-    if (opt.digits) wb->units.Digits = *opt.digits;
-    applyUnitLabels(wb->units, wb->labels);
-    LoadZeroImage(homeDir, PG_NONE, wb->bgimg);
-    wb->page = opt.page.value_or(PG_LAMS);
+    startWorkbench(sh, opt, homeDir, *wb);
 
     // Load as the Load command does, then the display pipeline of the page.
     ImageFileOptions io;
@@ -149,6 +158,7 @@ std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
     const DisplaySettings ds = displaySettings(sh.cfg, wb->page);
     RunDisplayPipeline(*wb, ds);
 
+    if (!run) return {};
     if (wb->page != run->page)
         return std::string("the image is on the page ") + pageName(wb->page) + ", " + run->name +
                " is on the page " + pageName(run->page) + " (see --page)";
@@ -451,6 +461,25 @@ MeasureOutput measureFile(const std::filesystem::path& file, const MeasureOption
     std::string langError;
     loadMeasureShared(homeDir, sh, langError);
     return measureWith(sh, file, opt, homeDir, index, count);
+}
+
+bool prepareWorkbench(const std::optional<std::filesystem::path>& file, const MeasureOptions& opt,
+                      const std::filesystem::path& homeDir, std::unique_ptr<Workbench>& wb,
+                      std::string& error) {
+    Shared sh;
+    std::string langError; // a missing language keeps English, as for measure
+    loadMeasureShared(homeDir, sh, langError);
+    auto out = std::make_unique<Workbench>();
+    if (!file) {
+        startWorkbench(sh, opt, homeDir, *out);
+        ShowEmpty(*out, sh.haveLang ? &sh.lang : nullptr);
+    } else {
+        auto ctx = std::make_unique<AnalysisContext>();
+        error = loadAndMeasure(sh, *file, opt, homeDir, *out, *ctx);
+        if (!error.empty()) return false;
+    }
+    wb = std::move(out);
+    return true;
 }
 
 std::string measureHelp() {

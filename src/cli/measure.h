@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "app/workbench.h"
@@ -94,5 +95,12 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
 
 // The --help text of the command.
 std::string measureHelp();
+
+// The workbench a server offers: the file loaded and opt.run run on it as the command does
+// (opt.run empty: loaded only); without a file the workbench after start-up with the empty
+// record. False with the reason in error.
+bool prepareWorkbench(const std::optional<std::filesystem::path>& file, const MeasureOptions& opt,
+                      const std::filesystem::path& homeDir, std::unique_ptr<Workbench>& wb,
+                      std::string& error);
 
 } // namespace taviron::cli

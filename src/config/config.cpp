@@ -38,6 +38,9 @@ std::vector<ConfigKey> buildKeys() {
         TAV_TEXT(SecMain, UNITS_mm, T),
         TAV_INT(SecMain, SHOWSHARP),
         TAV_INT(SecMain, TCPIP),
+        TAV_TEXT(SecMain, TCPIPBIND, 64),
+        TAV_INT(SecMain, TCPIPPORT),
+        TAV_TEXT(SecMain, TCPIPSAVEROOT, Profile::PathBufferSize),
         TAV_TEXT(SecMain, DATABASE, Profile::PathBufferSize),
         TAV_INT(SecMain, SHOWCAMERA),
         TAV_INT(SecMain, CALON),
@@ -155,6 +158,10 @@ QString Config::databasePath(const QString& homeDir) const {
     const QString name = DATABASE.isEmpty() ? Config().DATABASE : DATABASE;
     if (name.contains(u'/') || name.contains(u'\\')) return name;
     return homeDir + QStringLiteral("/DATABASE/") + name;
+}
+
+QString Config::serverSaveRoot(const QString& homeDir) const {
+    return TCPIPSAVEROOT.isEmpty() ? homeDir + QStringLiteral("/TCPIP") : TCPIPSAVEROOT;
 }
 
 void CheckImgSeq(ImgSeqTable& Imgseq) {

@@ -30,6 +30,11 @@ struct Config {
     QString UNITS_mm = QStringLiteral("0");
     int SHOWSHARP = 0;
     int TCPIP = 0;
+    // The network server: address listened on (empty: all), port, and the folder peers' save
+    // commands write into (empty: the folder "TCPIP" of the program folder).
+    QString TCPIPBIND;
+    int TCPIPPORT = 50000;
+    QString TCPIPSAVEROOT;
     QString DATABASE = QStringLiteral("TAVIRON.abs");
     int SHOWCAMERA = 0;
     int CALON = 0;
@@ -91,6 +96,8 @@ struct Config {
     int brandIndex() const { return BRAND >= 0 && BRAND <= 4 ? BRAND : 0; }
     // Database file: a name without folder lies in the folder "DATABASE" of the program folder.
     QString databasePath(const QString& homeDir) const;
+    // Save folder of the network server: TCPIPSAVEROOT, or HomeDir/TCPIP when it is empty.
+    QString serverSaveRoot(const QString& homeDir) const;
 
 private:
     static bool unlocks(int secret, int value) { return secret > 0 && value == secret; }

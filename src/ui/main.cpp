@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -16,6 +18,7 @@
 #include "ui/main_window.h"
 #include "ui/report_dialog.h"
 #include "ui/preview_window.h"
+#include "ui/server_page.h"
 #include "ui/shell_windows.h"
 
 using namespace taviron;
@@ -75,6 +78,10 @@ int main(int argc, char** argv) {
     FrmMain.setSettingsWindow(&FrmSettings);
     FrmMain.setReportDialog(&PDFParam);
     FrmMain.setPreviewWindow(&FrmPreview);
+    // The network server page in its tab of the settings window.
+    auto* settingsTabs = new QTabWidget(&FrmSettings);
+    (new QVBoxLayout(&FrmSettings))->addWidget(settingsTabs);
+    settingsTabs->addTab(FrmMain.serverPage(), QStringLiteral("ORVELDIN"));
 
     FrmMain.show();
     if (!FrmMain.FirstActivation()) {

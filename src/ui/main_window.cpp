@@ -40,6 +40,7 @@
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
+#include "ui/server_page.h"
 
 namespace taviron {
 
@@ -152,7 +153,9 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     resize(1400, 900);
 }
 
-TFrmMain::~TFrmMain() = default;
+TFrmMain::~TFrmMain() {
+    delete serverPage_; // the server closes its connections while the window still stands
+}
 
 void TFrmMain::buildToolbar(QWidget* parent) {
     Menupanel = new QFrame(parent);
@@ -529,6 +532,7 @@ void TFrmMain::DoFirstActivate() {
     ShowLabels();
     CalcShowStat(); // the grids follow the unit mode and the decimal places
     ShowCameraLabels();
+    startServerFromConfig();
     GScreen = 0;
     GFScreen = 0;
     FirstActivate = false;
@@ -550,7 +554,9 @@ void TFrmMain::AboutClick() {
 
 void TFrmMain::progress(int percent) {
     MainProgress->setValue(std::clamp(percent, 0, 100));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Network commands wait until the analysis ends: socket notifiers stay out of this pump.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::ExcludeSocketNotifiers);
 }
 
 void TFrmMain::busy(bool on) {
@@ -558,6 +564,7 @@ void TFrmMain::busy(bool on) {
         if (busyDepth_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (busyDepth_ > 0 && --busyDepth_ == 0) {
         QApplication::restoreOverrideCursor();
+        if (serverPage_) serverPage_->server().resume(); // runs the lines that waited
     }
 }
 

@@ -24,6 +24,7 @@
 #include "measure/mask_display.h"
 #include "measure/structure_cells.h"
 #include "reports/measurement_report.h"
+#include "server/server_host.h"
 #include "ui/about_window.h"
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
@@ -56,8 +57,9 @@ class DatabaseStore;
 class TPDFParam;
 class TReportViewer;
 class TFrmPreview;
+class ServerPage;
 
-class TFrmMain : public QMainWindow, public ProgressSink {
+class TFrmMain : public QMainWindow, public ProgressSink, public ServerHost {
     Q_OBJECT
 public:
     explicit TFrmMain(const QString& homeDir, QWidget* parent = nullptr);
@@ -307,6 +309,22 @@ public:
         *About1, *Help1, *SaveSharpness1, *ClearSharpness1;
     QMenu *File1, *Tools1, *Device1, *HelpMenu;
 
+    // --- network server (main_window_server.cpp): the page "ORVELDIN", made on first use, and
+    // what the server reads of the window
+    ServerPage* serverPage();
+    // Server settings from the configuration; starts the server when "TCPIP" is 1.
+    void startServerFromConfig();
+    std::string serverResultLine() override;
+    const Plane& serverDisplayPlane() override;
+    Plane serverViewPicture() override;
+    Plane serverStripPicture() override;
+    void serverShowInView(const Plane& picture) override;
+    bool serverBusy() override { return busyDepth_ > 0; }
+    void serverLog(const QString& line) override;
+    void serverTableChanged() override;
+    void serverStateChanged(const QString& state) override;
+    void serverNotice(const QString& text) override;
+
     // Sets a status bar panel (0..8).
     void setStatus(int panel, const QString& text);
     QString status(int panel) const;
@@ -383,6 +401,8 @@ private:
     QString lastError_;
     int busyDepth_ = 0;
     bool activating_ = false;
+    QPointer<ServerPage> serverPage_;
+    QPointer<QWidget> serverNotice_; // the open "Maximum Clients connected!" box
 };
 
 } // namespace taviron

@@ -34,7 +34,7 @@ TEST(Config_Keys, tableCoversEveryKeyOnce) {
         EXPECT_TRUE((k.intRef != nullptr) == k.isInt);
         EXPECT_TRUE((k.textRef != nullptr) == !k.isInt);
     }
-    EXPECT_EQ(configKeys().size(), 57u);
+    EXPECT_EQ(configKeys().size(), 60u);
     for (const char* n : {"SERIAL", "DATABASE", "SHOWPDF", "BRBAR", "IMGSEQ31", "WAITIMG",
                           "TESTSHARP", "SERVICEVALUE", "DEBUGVALUE", "CALPASSWORD"})
         EXPECT_TRUE(names.contains(n)) << n;
@@ -45,6 +45,9 @@ TEST(Config_Keys, tableCoversEveryKeyOnce) {
     EXPECT_EQ(d.SERVICEVALUE, 70958);
     EXPECT_EQ(d.IMGSEQ[2][0], 1);
     EXPECT_EQ(d.IMGSEQ[2][1], 18);
+    EXPECT_EQ(d.TCPIPPORT, 50000);
+    EXPECT_EQ(d.TCPIPBIND, QString());
+    EXPECT_EQ(d.serverSaveRoot(QStringLiteral("/home")), QStringLiteral("/home/TCPIP"));
 }
 
 TEST_F(Config_File, badFilesGiveTheDefaults) {
