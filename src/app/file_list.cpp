@@ -23,7 +23,8 @@ bool Like(QStringView s, QStringView p) {
             return false;
         }
     }
-    while (j < p.size() && p[j] == u'*') ++j;
+    while (j < p.size() && p[j] == u'*')
+        ++j;
     return j == p.size();
 }
 
@@ -33,9 +34,8 @@ void search(QStringList& list, QList<int>* tags, const QString& folder, const QS
             bool recurse, bool addFolderNames, bool ignoreMaskAtFolderNames, bool addPathName,
             bool delExtension) {
     const QDir dir(folder);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::Unsorted);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     const QString path = folder.endsWith(u'/') ? folder : folder + u'/';
     for (const QFileInfo& e : entries) {
         const QString name = e.fileName();
@@ -64,8 +64,8 @@ void search(QStringList& list, QList<int>* tags, const QString& folder, const QS
 } // namespace
 
 void FindAllFiles(QStringList& fileList, const QString& rootFolder, const QString& mask,
-                  bool recurse, bool addFolderNames, bool ignoreMaskAtFolderNames,
-                  bool addPathName, bool delExtension, QList<int>* tags) {
+                  bool recurse, bool addFolderNames, bool ignoreMaskAtFolderNames, bool addPathName,
+                  bool delExtension, QList<int>* tags) {
     search(fileList, tags, rootFolder, mask.toLower(), recurse, addFolderNames,
            ignoreMaskAtFolderNames, addPathName, delExtension);
 }

@@ -22,7 +22,7 @@ bool Like(QStringView aString, QStringView aPattern);
 // Symbolic links to folders are never followed, so a link cycle cannot recurse for ever. Tags
 // go to 'tags' in step with fileList when it is given.
 void FindAllFiles(QStringList& fileList, const QString& rootFolder, const QString& mask,
-                  bool recurse, bool addFolderNames, bool ignoreMaskAtFolderNames,
-                  bool addPathName, bool delExtension, QList<int>* tags = nullptr);
+                  bool recurse, bool addFolderNames, bool ignoreMaskAtFolderNames, bool addPathName,
+                  bool delExtension, QList<int>* tags = nullptr);
 
 } // namespace taviron

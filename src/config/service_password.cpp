@@ -16,7 +16,8 @@ bool passwordMatches(QStringView typed, QStringView storedDigest) {
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
     const QString digest = passwordDigest(typed);
     char16_t diff = 0;
-    for (int i = 0; i < 64; ++i) diff |= digest[i].unicode() ^ stored[i].unicode();
+    for (int i = 0; i < 64; ++i)
+        diff |= digest[i].unicode() ^ stored[i].unicode();
     return diff == 0;
 }
 

@@ -155,7 +155,8 @@ bool saveAddress(const QString& homeDir, const QString& text, QString* error) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (!t.isEmpty())
-        for (const QString& line : t.split(u'\n')) bytes += line.toUtf8() + "\r\n";
+        for (const QString& line : t.split(u'\n'))
+            bytes += line.toUtf8() + "\r\n";
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
         if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());

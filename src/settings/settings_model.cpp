@@ -59,13 +59,15 @@ SettingsForm loadSettings(const Profile& cf, Units& units, ProgramValues& values
     values.ShowSharp = cf.readInt(SecMain, u"SHOWSHARP", d.SHOWSHARP) == 1;
     f.sharp = values.ShowSharp;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 2; ++c) values.Imgseq[r][c] = cf.readInt(SecSeq, seqKey(r, c), 17 * c + 1);
+        for (int c = 0; c < 2; ++c)
+            values.Imgseq[r][c] = cf.readInt(SecSeq, seqKey(r, c), 17 * c + 1);
     const int wait = cf.readInt(SecSeq, u"WAITIMG", d.WAITIMG);
     values.WaitImg = wait >= 0 ? wait : d.WAITIMG;
     f.waitImg = values.WaitImg;
     CheckImgSeq(values.Imgseq);
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 2; ++c) f.imgSeqCells[r][c] = QString::number(values.Imgseq[r][c]);
+        for (int c = 0; c < 2; ++c)
+            f.imgSeqCells[r][c] = QString::number(values.Imgseq[r][c]);
     return f;
 }
 

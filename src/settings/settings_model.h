@@ -15,12 +15,12 @@ namespace taviron {
 
 // The values the window's controls show.
 struct SettingsForm {
-    int unitMode = UM_METRIC;   // Screenrulinggrp: 0 "mm / µm", 1 "Inch / mil", 2 "Inch / µm"
-    int digitsIndex = 1;        // Digitsgrp: 0 one decimal, 1 two decimals, -1 no entry selected
-    QString gravureText;        // GravurewidthEdit
-    bool sharp = false;         // Sharpbx
+    int unitMode = UM_METRIC; // Screenrulinggrp: 0 "mm / µm", 1 "Inch / mil", 2 "Inch / µm"
+    int digitsIndex = 1;      // Digitsgrp: 0 one decimal, 1 two decimals, -1 no entry selected
+    QString gravureText;      // GravurewidthEdit
+    bool sharp = false;       // Sharpbx
     std::array<std::array<QString, 2>, 4> imgSeqCells; // ImgSeqGrid [page][first, last]
-    int waitImg = 2;            // ImgWait
+    int waitImg = 2;                                   // ImgWait
 };
 
 // The two Digitsgrp entries (1 and 2 decimals) of a unit mode; any mode other than 0 and 1 gets

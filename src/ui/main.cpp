@@ -13,6 +13,7 @@
 #include "ui/connect_window.h"
 #include "ui/fft_window.h"
 #include "ui/main_window.h"
+#include "ui/settings_window.h"
 #include "ui/shell_windows.h"
 
 using namespace taviron;
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     TFrmMain FrmMain(home.dir);
     ShellWindow FrmPreview("FrmPreview", QStringLiteral("Camera Settings"));
     TFrmConnect FrmConnect(&FrmMain);
-    ShellWindow FrmSettings("FrmSettings", QStringLiteral("Settings"));
+    TFrmSettings FrmSettings(&FrmMain);
     TAboutFrm AboutFrm(&FrmMain);
     ShellWindow CalRepFrm("CalRepFrm", QStringLiteral("Report"));
     TFFTForm FFTForm;

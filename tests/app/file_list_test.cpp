@@ -16,15 +16,26 @@ TEST(Like, wholeStringMustMatchThePattern) {
         const char* p;
         bool match;
     } cases[] = {
-        {"abc", "a?", false},        {"abc", "a??", true},       {"abc", "a*", true},
-        {"", "*", true},             {"", "", true},             {"", "?", false},
-        {"abc", "*c", true},         {"abc", "*b", false},       {"english.txt", "*.txt", true},
+        {"abc", "a?", false},
+        {"abc", "a??", true},
+        {"abc", "a*", true},
+        {"", "*", true},
+        {"", "", true},
+        {"", "?", false},
+        {"abc", "*c", true},
+        {"abc", "*b", false},
+        {"english.txt", "*.txt", true},
         {"english.txt.bak", "*.txt", false},
         {"x_taviron.ini", "*_taviron.ini", true},
         {"a_taviron.ini_taviron.ini", "*_taviron.ini", true},
-        {"aXbXc", "a*b*c", true},    {"abcbd", "a*bd", true},    {"abcbe", "a*bd", false},
-        {"ABC", "abc", false},       {"abc", "**c", true},       {"ab", "a*b*", true},
-        {"a", "a**", true},          {"mississippi", "m*iss*ppi", true},
+        {"aXbXc", "a*b*c", true},
+        {"abcbd", "a*bd", true},
+        {"abcbe", "a*bd", false},
+        {"ABC", "abc", false},
+        {"abc", "**c", true},
+        {"ab", "a*b*", true},
+        {"a", "a**", true},
+        {"mississippi", "m*iss*ppi", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Like(QString::fromLatin1(c.s), QString::fromLatin1(c.p)), c.match)
@@ -61,17 +72,19 @@ TEST(FindAllFiles, listsMatchingFilesOnlyWithTheirOptions) {
 
     l.clear();
     FindAllFiles(l, dir.path(), QStringLiteral("*.txt"), false, false, false, false, false);
-    EXPECT_EQ(sorted(l), (QStringList{QStringLiteral("Deutsch.TXT"), QStringLiteral("English.txt")}));
+    EXPECT_EQ(sorted(l),
+              (QStringList{QStringLiteral("Deutsch.TXT"), QStringLiteral("English.txt")}));
 
     // Recursion with folder names and full paths; "STATISTICS" is never entered.
     l.clear();
     tags.clear();
-    FindAllFiles(l, dir.path() + u'/', QStringLiteral("*.txt"), true, true, false, true, false, &tags);
+    FindAllFiles(l, dir.path() + u'/', QStringLiteral("*.txt"), true, true, false, true, false,
+                 &tags);
     const QString root = dir.path() + u'/';
-    EXPECT_EQ(sorted(l), (QStringList{root + QStringLiteral("Deutsch.TXT"),
-                                      root + QStringLiteral("English.txt"),
-                                      root + QStringLiteral("Sub.txt"),
-                                      root + QStringLiteral("Sub.txt/Inner.txt")}));
+    EXPECT_EQ(sorted(l),
+              (QStringList{root + QStringLiteral("Deutsch.TXT"),
+                           root + QStringLiteral("English.txt"), root + QStringLiteral("Sub.txt"),
+                           root + QStringLiteral("Sub.txt/Inner.txt")}));
     EXPECT_EQ(tags.count(1), 1);
 
     // Folder names regardless of the mask.
@@ -82,7 +95,8 @@ TEST(FindAllFiles, listsMatchingFilesOnlyWithTheirOptions) {
 
     // A missing folder lists nothing.
     l.clear();
-    FindAllFiles(l, d.filePath(QStringLiteral("none")), QStringLiteral("*"), true, true, true, false, false);
+    FindAllFiles(l, d.filePath(QStringLiteral("none")), QStringLiteral("*"), true, true, true,
+                 false, false);
     EXPECT_TRUE(l.isEmpty());
 }
 

@@ -30,13 +30,11 @@ TEST(ReportLogo, pictureIsPlacedUnscaledInTheLogoProportions) {
         int w, h;
         int lw, lh, x;
     } cases[] = {
-        {400, 100, 400, 156, 0},  // wider: white below
+        {400, 100, 400, 156, 0},   // wider: white below
         {100, 100, 256, 100, 155}, // narrower: against the right edge, one column left white
         {200, 78, 200, 78, 0},     // exactly 200 : 78: whole, not at -1
-        {201, 78, 201, 78, 0},
-        {1, 1, 3, 1, 1},          // 2.564 -> 3
-        {10, 39, 100, 39, 89},
-        {5, 2, 5, 2, 0},          // 5 × 78 / 200 = 1.95 -> 2
+        {201, 78, 201, 78, 0},     {1, 1, 3, 1, 1}, // 2.564 -> 3
+        {10, 39, 100, 39, 89},     {5, 2, 5, 2, 0}, // 5 × 78 / 200 = 1.95 -> 2
     };
     for (const Case& c : cases) {
         QPoint at(-9, -9);
@@ -79,9 +77,10 @@ TEST(ReportLogo, picturesAreChosenByExtensionAndBadOnesRefused) {
     const QImage pic = solid(40, 30);
     for (const char* name : {"a.PNG", "b.png", "c.Bmp", "d.jpg"}) {
         const QString fn = dir.filePath(QString::fromLatin1(name));
-        const QByteArray fmt = QString::fromLatin1(name).endsWith(QLatin1String("jpg"), Qt::CaseInsensitive)
-                                   ? "JPEG"
-                                   : QString::fromLatin1(name).section(u'.', -1).toUpper().toLatin1();
+        const QByteArray fmt =
+            QString::fromLatin1(name).endsWith(QLatin1String("jpg"), Qt::CaseInsensitive)
+                ? "JPEG"
+                : QString::fromLatin1(name).section(u'.', -1).toUpper().toLatin1();
         ASSERT_TRUE(pic.save(fn, fmt.constData())) << name;
         const LogoPicture p = loadLogoPicture(fn);
         EXPECT_TRUE(p.error.isEmpty()) << name;

@@ -53,10 +53,11 @@ TEST(SettingsTexts, backupTimesAreTheHalfHoursInTwelveHourForm) {
     const QStringList e = backUpTimeEntries(QStringLiteral("Nie"));
     ASSERT_EQ(e.size(), 49);
     const std::pair<int, const char*> cases[] = {
-        {0, "Nie"},       {1, "12:00 AM"},  {2, "00:30 AM"}, {3, "01:00 AM"}, {6, "02:30 AM"},
+        {0, "Nie"},       {1, "12:00 AM"},  {2, "00:30 AM"},  {3, "01:00 AM"},  {6, "02:30 AM"},
         {24, "11:30 AM"}, {25, "12:00 PM"}, {26, "00:30 PM"}, {27, "01:00 PM"}, {48, "11:30 PM"},
     };
-    for (const auto& [i, text] : cases) EXPECT_EQ(e[i], QString::fromLatin1(text)) << i;
+    for (const auto& [i, text] : cases)
+        EXPECT_EQ(e[i], QString::fromLatin1(text)) << i;
 }
 
 TEST(SettingsModel, loadReadsTheFileIntoValuesAndForm) {
@@ -72,10 +73,20 @@ TEST(SettingsModel, loadReadsTheFileIntoValuesAndForm) {
         // DIGITS 3 has no entry; the table is range-checked.
         {"[TAVIRON]\nDIGITS=3\nMULTIBEAM=300\nSHOWSHARP=1\n[IMGSEQ]\nIMGSEQ00=2\nIMGSEQ01=12\n"
          "IMGSEQ10=-4\nIMGSEQ11=30\nIMGSEQ20=15\nIMGSEQ21=16\nWAITIMG=4\n",
-         3, -1, 300, true, {{{2, 12}, {0, 18}, {10, 18}, {1, 18}}}, 4},
+         3,
+         -1,
+         300,
+         true,
+         {{{2, 12}, {0, 18}, {10, 18}, {1, 18}}},
+         4},
         // Out-of-range keys get the defaults used at start.
-        {"[TAVIRON]\nDIGITS=7\nMULTIBEAM=-5\nSHOWSHARP=2\n[IMGSEQ]\nWAITIMG=-1\n", 2, 1, 240,
-         false, {{{1, 18}, {1, 18}, {1, 18}, {1, 18}}}, 2},
+        {"[TAVIRON]\nDIGITS=7\nMULTIBEAM=-5\nSHOWSHARP=2\n[IMGSEQ]\nWAITIMG=-1\n",
+         2,
+         1,
+         240,
+         false,
+         {{{1, 18}, {1, 18}, {1, 18}, {1, 18}}},
+         2},
         {"[TAVIRON]\nDIGITS=1\n", 1, 0, 240, false, {{{1, 18}, {1, 18}, {1, 18}, {1, 18}}}, 2},
     };
     for (const Case& c : cases) {
@@ -114,7 +125,8 @@ TEST(SettingsModel, storeWritesEveryKeyAndAppliesThem) {
     f.imgSeqCells[1] = {QStringLiteral(" 3 "), QStringLiteral("15")};
     f.imgSeqCells[2] = {QStringLiteral("14"), QStringLiteral("16")}; // range check: 10 .. 18
     f.waitImg = 5;
-    const SettingsStore s = storeSettings(f, QStringLiteral("German"), true, ini.cf, cfg, units, values);
+    const SettingsStore s =
+        storeSettings(f, QStringLiteral("German"), true, ini.cf, cfg, units, values);
     ASSERT_TRUE(s.ok) << s.error.toStdString();
     EXPECT_EQ(units.SUnits, UM_INCH_MIL);
     EXPECT_DOUBLE_EQ(units.LUnits, 1.0);
@@ -128,10 +140,11 @@ TEST(SettingsModel, storeWritesEveryKeyAndAppliesThem) {
     EXPECT_EQ(f.imgSeqCells[2][0], QStringLiteral("10"));
     EXPECT_EQ(values.WaitImg, 5);
     const std::pair<const char*, const char*> keys[] = {
-        {"DIGITS", "1"},    {"MULTIBEAM", "250"}, {"SHOWSHARP", "1"}, {"UNITS_mm", "1"},
-        {"TCPIP", "1"},     {"Language", "German"}, {"SERIAL", "4711"},
+        {"DIGITS", "1"}, {"MULTIBEAM", "250"},   {"SHOWSHARP", "1"}, {"UNITS_mm", "1"},
+        {"TCPIP", "1"},  {"Language", "German"}, {"SERIAL", "4711"},
     };
-    for (const auto& [k, v] : keys) EXPECT_EQ(ini.key("TAVIRON", k), QString::fromLatin1(v)) << k;
+    for (const auto& [k, v] : keys)
+        EXPECT_EQ(ini.key("TAVIRON", k), QString::fromLatin1(v)) << k;
     EXPECT_EQ(ini.key("IMGSEQ", "IMGSEQ10"), QStringLiteral("3"));
     EXPECT_EQ(ini.key("IMGSEQ", "IMGSEQ21"), QStringLiteral("18"));
     EXPECT_EQ(ini.key("IMGSEQ", "IMGSEQ31"), QStringLiteral("18"));
@@ -149,7 +162,10 @@ TEST(SettingsModel, badInputKeepsThePreviousValues) {
         const char* cell;
         int digitsIndex;
     } cases[] = {
-        {"abc", "x", -1}, {"", "", -1}, {"0", "1.5", 5}, {"-12", "9999999999", -1},
+        {"abc", "x", -1},
+        {"", "", -1},
+        {"0", "1.5", 5},
+        {"-12", "9999999999", -1},
     };
     for (const Case& c : cases) {
         Ini ini("[TAVIRON]\nDIGITS=3\nMULTIBEAM=300\n[IMGSEQ]\nIMGSEQ30=4\nIMGSEQ31=14\n");
@@ -160,7 +176,8 @@ TEST(SettingsModel, badInputKeepsThePreviousValues) {
         f.gravureText = QString::fromLatin1(c.gravure);
         f.imgSeqCells[3][0] = QString::fromLatin1(c.cell);
         f.digitsIndex = c.digitsIndex;
-        ASSERT_TRUE(storeSettings(f, QStringLiteral("English"), false, ini.cf, cfg, units, values).ok);
+        ASSERT_TRUE(
+            storeSettings(f, QStringLiteral("English"), false, ini.cf, cfg, units, values).ok);
         SCOPED_TRACE(c.gravure);
         EXPECT_EQ(values.Gravurewidth, 300);
         EXPECT_EQ(f.gravureText, QStringLiteral("300"));
@@ -184,7 +201,8 @@ TEST(SettingsModel, failedWriteNamesFileAndKeepsIt) {
     ProgramValues values;
     Config cfg;
     SettingsForm f = loadSettings(cf, units, values);
-    const SettingsStore s = storeSettings(f, QStringLiteral("English"), false, cf, cfg, units, values);
+    const SettingsStore s =
+        storeSettings(f, QStringLiteral("English"), false, cf, cfg, units, values);
     EXPECT_FALSE(s.ok);
     EXPECT_TRUE(s.error.contains(QStringLiteral("TAVIRON.INI"))) << s.error.toStdString();
     EXPECT_TRUE(QFileInfo(blocker).isFile());
