@@ -15,11 +15,6 @@
 
 namespace taviron {
 
-// Fixed codes of the configuration files: the service value unlocks service pages, the debug
-// value of "TESTSHARP" the sharpness test controls.
-constexpr int ServiceValue = 70958;
-constexpr int DebugValue = 4711;
-
 constexpr int MaxZoom = 4;
 
 // --- pages of the main page control -----------------------------------------------------------

@@ -86,6 +86,7 @@ std::vector<ConfigKey> buildKeys() {
         TAV_SEQ(3, 0),
         TAV_SEQ(3, 1),
         TAV_INT(SecSeq, WAITIMG),
+        TAV_TEXT(SecService, SEQPASSWORD, 65),
         TAV_INT(SecDebug, TESTSHARP),
         TAV_INT(SecService, SERVICEVALUE),
         TAV_INT(SecService, DEBUGVALUE),

@@ -62,6 +62,10 @@ struct Config {
     // --- section "IMGSEQ": IMGSEQrc, r = page 0..3, c = 0 first / 1 last shutter index
     ImgSeqTable IMGSEQ = {{{1, 18}, {1, 18}, {1, 18}, {1, 18}}};
     int WAITIMG = 2;
+    // Section "SERVICE": digest of the password that opens the capture sequence table of the
+    // settings window (see service_password.h); the default is the digest of the delivered one.
+    QString SEQPASSWORD =
+        QStringLiteral("5db8a2c7c5b139fa615b11fd4220e14f6ab4691b5fe2e3893441b4992f623cd6");
 
     // --- section "DEBUG"
     int TESTSHARP = 0;

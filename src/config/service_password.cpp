@@ -5,18 +5,19 @@
 namespace taviron {
 
 QString passwordDigest(QStringView password) {
-    const QByteArray d =
-        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QString::fromLatin1(d);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 bool passwordMatches(QStringView typed, QStringView storedDigest) {
-    const QByteArray want = storedDigest.trimmed().toLatin1().toLower();
-    const QByteArray got = passwordDigest(typed).toLatin1();
-    if (want.size() != got.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < got.size(); ++i)
-        diff |= static_cast<unsigned char>(want[i] ^ got[i]);
+    const QString stored = storedDigest.trimmed().toString().toLower();
+    if (stored.size() != 64) return false;
+    for (QChar c : stored)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    const QString digest = passwordDigest(typed);
+    char16_t diff = 0;
+    for (int i = 0; i < 64; ++i)
+        diff |= digest[i].unicode() ^ stored[i].unicode();
     return diff == 0;
 }
 

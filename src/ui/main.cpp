@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QLockFile>
 #include <QMessageBox>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "ui/report_dialog.h"
 #include "ui/preview_window.h"
 #include "ui/server_page.h"
+#include "ui/settings_window.h"
 #include "ui/shell_windows.h"
 
 using namespace taviron;
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     FrmMain.setDatabaseStore(&DBStore);
     TFrmPreview FrmPreview;
     TFrmConnect FrmConnect(&FrmMain);
-    ShellWindow FrmSettings("FrmSettings", QStringLiteral("Settings"));
+    TFrmSettings FrmSettings(&FrmMain);
     TAboutFrm AboutFrm(&FrmMain);
     TFFTForm FFTForm;
     TPDFParam PDFParam; // the report generator CalRepFrm is a model object of FrmMain
@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
     FrmMain.setReportDialog(&PDFParam);
     FrmMain.setPreviewWindow(&FrmPreview);
     // The network server page in its tab of the settings window.
-    auto* settingsTabs = new QTabWidget(&FrmSettings);
-    (new QVBoxLayout(&FrmSettings))->addWidget(settingsTabs);
-    settingsTabs->addTab(FrmMain.serverPage(), QStringLiteral("ORVELDIN"));
+    QLayout* serverTab = FrmSettings.ORVELDIN->layout();
+    if (!serverTab) serverTab = new QVBoxLayout(FrmSettings.ORVELDIN);
+    serverTab->addWidget(FrmMain.serverPage());
 
     FrmMain.show();
     if (!FrmMain.FirstActivation()) {

@@ -428,6 +428,7 @@ bool TFrmMain::FirstActivation() {
     BRBarLabel->hide();
     BRShape->hide();
     ImgCaptured = false;
+    loadReportLogo();
     FormActivate();
     activating_ = false;
     return true;

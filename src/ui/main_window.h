@@ -163,6 +163,11 @@ public:
     void Alternative1Click();
     void HelpClick();
     void AboutClick();
+    // File / "Settings" (the settings window), the current result shown again in the units and
+    // decimals just set (LAMS and Plate pages), and the report logo file at the first activation.
+    void Settings1Click();
+    void RedrawResult();
+    void loadReportLogo();
     void PlateTHBarChange();
     // Camera controls (Device / Video, the Camera page's shutter and gain bars, BRBar).
     void Video1Click();

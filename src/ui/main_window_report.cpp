@@ -83,7 +83,7 @@ void TFrmMain::ReportbtnClick() {
         CalRepFrm.Sprache = Sprache;
         if (!reportLogoLoaded_) {
             QString warning;
-            CalRepFrm.LogoBmp = loadReportLogo(HomeDir, &warning);
+            CalRepFrm.LogoBmp = taviron::loadReportLogo(HomeDir, &warning);
             reportLogoLoaded_ = true;
             if (!warning.isEmpty()) message("TAVIRON", warning.toStdString());
         }

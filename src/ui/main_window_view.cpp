@@ -59,7 +59,7 @@ void TFrmMain::connectHandlers() {
     };
     connect(OpenDBbtn, &QToolButton::clicked, this, [this, showWindow] { showWindow(TVDBFrm); });
     connectDatabaseHandlers();
-    connect(Settings1, &QAction::triggered, this, [this, showWindow] { showWindow(FrmSettings); });
+    connect(Settings1, &QAction::triggered, this, [this] { Settings1Click(); });
 
     connect(DisplayBrBar, &QSlider::valueChanged, this, [this] { DisplayBrBarChange(); });
     connect(DisplayBrBar, &QSlider::sliderReleased, this, [this] { DisplayBrBarChange(); });

@@ -34,9 +34,9 @@ TEST(Config_Keys, tableCoversEveryKeyOnce) {
         EXPECT_TRUE((k.intRef != nullptr) == k.isInt);
         EXPECT_TRUE((k.textRef != nullptr) == !k.isInt);
     }
-    EXPECT_EQ(configKeys().size(), 60u);
+    EXPECT_EQ(configKeys().size(), 61u);
     for (const char* n : {"SERIAL", "DATABASE", "SHOWPDF", "BRBAR", "IMGSEQ31", "WAITIMG",
-                          "TESTSHARP", "SERVICEVALUE", "DEBUGVALUE", "CALPASSWORD"})
+                          "TESTSHARP", "SERVICEVALUE", "DEBUGVALUE", "CALPASSWORD", "SEQPASSWORD"})
         EXPECT_TRUE(names.contains(n)) << n;
     const Config d;
     EXPECT_EQ(d.SHOWPDF, 1);
