@@ -20,6 +20,8 @@ namespace taviron {
 class ProgressSink;
 class ReportCanvas;
 struct StatReportInput;
+struct CalCertificateInput;
+struct DbReportInput;
 struct Statistics;
 
 // Index of the kind of measurement report.
@@ -110,6 +112,12 @@ public:
     // is stored, but only when the list is not empty and its type belongs to the page.
     Outcome CreatePDF(const StatReportInput& in, const Statistics& stats, const QDateTime& now,
                       const Plane& ibmp, ProgressSink* sink);
+    // The calibration certificate (Index 0) into "CALReports", named serial + "_TAVIRON_" +
+    // stamp + ".pdf", with the brand's logo; nothing is stored. A serial that may not name a
+    // file is refused before anything is written.
+    Outcome CreatePDF(const CalCertificateInput& in, const QDateTime& now, ProgressSink* sink);
+    // The database report (Index 10) into "PLOTReports"; nothing is stored.
+    Outcome CreatePDF(const DbReportInput& in, const QDateTime& now, ProgressSink* sink);
     // Stores the record without a report (empty file name).
     QString storeOnly(int Index, const QDateTime& now, const Plane& ibmp, const TMessung& mess,
                       const TJobDesc& job);

@@ -22,7 +22,7 @@ struct StatReportInput {
     // The page as the measurement report sees it (labels, panels, picture, job data); its Index
     // is the measurement report kind of the page (1..3).
     MeasurementReport page;
-    StatGrid grid;           // the page's grid texts
+    StatGrid grid;            // the page's grid texts
     MType MESSTYPE = MT_NONE; // the main window's current type
     Units units;
 };
