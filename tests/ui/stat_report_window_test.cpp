@@ -3,6 +3,8 @@
 // and the mean is stored with it when the list belongs to the page.
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPdfDocument>
 #include <QPushButton>
 #include <QTabWidget>
@@ -11,6 +13,7 @@
 
 #include "app/view_model.h"
 #include "ui/main_window.h"
+#include "ui/page_calibration.h"
 #include "ui/page_lams.h"
 #include "ui/report_dialog.h"
 #include "ui/stat_tab.h"
@@ -75,6 +78,33 @@ TEST(Ui_StatReport, cancelAndOkOnTheStatisticsTabs) {
     w->PlateStat->StatPDF->click();
     EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(store.rows.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The certificate button of the calibration page: the padded serial is written back and names
+// the file; a serial that may not name a file is refused with nothing written.
+TEST(Ui_StatReport, calibrationCertificateButton) {
+    app();
+    TempHome home;
+    auto w = std::make_unique<TFrmMain>(home.path());
+    ASSERT_TRUE(w->FirstActivation()) << w->lastError().toStdString();
+    std::vector<QString> shown;
+    w->showReport = [&](const QString& p) { shown.push_back(p); };
+    w->calibration->SerialEdit->setText(QStringLiteral("42"));
+    w->calibration->CALPDFbtn->click();
+    EXPECT_EQ(w->calibration->SerialEdit->text(), "00042");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(QFileInfo(shown[0]).fileName().startsWith("00042_TAVIRON_"));
+    EXPECT_EQ(QFileInfo(shown[0]).dir().dirName(), "CALReports");
+
+    w->calibration->SerialEdit->setText(QStringLiteral("a/b"));
+    w->calibration->CALPDFbtn->click();
+    EXPECT_EQ(w->calibration->SerialEdit->text(), "a/b");
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(QDir(home.path() + "/CALReports").entryList(QDir::Files).size(), 1);
 }
 
 } // namespace
