@@ -241,8 +241,9 @@ bool isValidSerial(const QString& serial) {
 }
 
 QString newDeviceConfigFile(const QString& homeDir, const QString& serial, QString* error) {
-    const bool control =
-        std::any_of(serial.begin(), serial.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    const bool control = std::any_of(serial.begin(), serial.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    });
     if (control || serial.contains(u'/') || serial.contains(u'\\') || serial == u"." ||
         serial == u"..") {
         if (error) *error = QStringLiteral("Invalid serial number %1").arg(serial);
