@@ -2,7 +2,9 @@
 // the current record becomes the mean whatever the dialog answers; only OK writes the report,
 // and the mean is stored with it when the list belongs to the page.
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -12,10 +14,12 @@
 #include <memory>
 
 #include "app/view_model.h"
+#include "reports/database_report.h"
 #include "ui/main_window.h"
 #include "ui/page_calibration.h"
 #include "ui/page_lams.h"
 #include "ui/report_dialog.h"
+#include "ui/report_viewer.h"
 #include "ui/stat_tab.h"
 #include "ui_fixture.h"
 
@@ -105,6 +109,69 @@ TEST(Ui_StatReport, calibrationCertificateButton) {
     EXPECT_EQ(w->calibration->SerialEdit->text(), "a/b");
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(QDir(home.path() + "/CALReports").entryList(QDir::Files).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the statistics report, the certificate and a database report in the viewer, for a
+// look by eye: TAVIRON_SCREENSHOT_REPORTS names the folder of the pictures.
+TEST(Ui_Screenshot, statisticsCertificateAndDatabaseReports) {
+    const QString out = QString::fromLocal8Bit(qgetenv("TAVIRON_SCREENSHOT_REPORTS"));
+    if (out.isEmpty()) GTEST_SKIP() << "TAVIRON_SCREENSHOT_REPORTS not set";
+    app();
+    TempHome home;
+    auto w = std::make_unique<TFrmMain>(home.path());
+    ASSERT_TRUE(w->FirstActivation()) << w->lastError().toStdString();
+    std::vector<QString> shown;
+    w->showReport = [&](const QString& p) { shown.push_back(p); };
+    w->reportQuery = [](TPDFParam& d) {
+        d.JobIDEdit->setText(QStringLiteral("J-9"));
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(w->LoadImageFile(writeMaskTvn(home.path())));
+    w->Analyzepages->setCurrentIndex(TAB_LAMS);
+    w->lams->AnalyzeMaskbtn->click();
+    w->MaskStat->StatPlus->click();
+    for (int i = 0; i < 4; ++i)
+        w->lams->AnalyzeMaskbtn->click();
+    w->MaskStat->StatPDF->click();
+    w->calibration->CALPDFbtn->click();
+    DbReportInput db;
+    db.page = DBP_MASK;
+    db.atype = MT_LAMSDOT;
+    for (int i = 0; i < 150; ++i) {
+        DbReportRow r;
+        r.text = {{"DOTAREA", QString::number(20 + i % 7)},
+                  {"LCM", "60"},
+                  {"ANGLE", "15"},
+                  {"EdgeFaktor", "112"}};
+        r.dateTime = QDateTime(QDate(2026, 5, 6), QTime(7, 8, i % 60));
+        db.rows.push_back(r);
+    }
+    TCalRepFrm frm;
+    frm.HomeDir = home.path();
+    const auto o = frm.CreatePDF(db, QDateTime::currentDateTime(), nullptr);
+    ASSERT_TRUE(o.ok());
+    shown.push_back(o.path);
+    ASSERT_EQ(shown.size(), 3u);
+    const char* names[] = {"statistics", "certificate", "database"};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        TReportViewer v;
+        v.resize(760, 1000);
+        v.show();
+        ASSERT_TRUE(v.openReport(shown[i]));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1500)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(v.grab().save(out + QStringLiteral("/%1.png").arg(names[i])));
+        for (int p = 0; p < v.document()->pageCount(); ++p)
+            EXPECT_TRUE(v.document()
+                            ->render(p, QSize(1190, 1684))
+                            .save(out + QStringLiteral("/%1.page%2.png").arg(names[i]).arg(p)));
+    }
 }
 
 } // namespace
