@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -17,7 +18,9 @@
 #include "app/workbench.h"
 #include "app/workbench_io.h"
 #include "measure/mask_measure.h"
+#include "reports/database_report.h"
 #include "reports/measurement_report.h"
+#include "reports/statistics_report.h"
 #include "reports/workbench_report.h"
 #include "synth_files.h"
 
@@ -80,6 +83,64 @@ void BM_MeasurementReport(benchmark::State& state) {
     state.counters["file_kB"] = double(QFileInfo(path).size()) / 1024.0;
 }
 BENCHMARK(BM_MeasurementReport)->Unit(benchmark::kMillisecond);
+
+// A statistics report of 100 plate dot records with the measured picture, written to a file.
+void BM_StatisticsReport100(benchmark::State& state) {
+    const Workbench& wb = measuredMask();
+    Statistics stats;
+    for (int i = 0; i < StatCapacity; ++i) {
+        TMessung m;
+        m.aType = MT_PLATEDOT;
+        m.DotArea = 10 + 0.1 * i;
+        m.LCM = 60;
+        m.DiamAvg = 50;
+        stats.AddStatistic(m);
+    }
+    StatReportInput in;
+    in.Index = RI_STAT_PLATE;
+    in.page.Index = RI_PLATE;
+    in.page.picture = reportPicture(wb);
+    in.MESSTYPE = MT_PLATEDOT;
+    QTemporaryDir dir;
+    TCalRepFrm frm;
+    frm.HomeDir = dir.path();
+    for (auto _ : state) {
+        const auto o = frm.CreatePDF(in, stats, QDateTime::currentDateTime(), wb.ibmp, nullptr);
+        if (!o.error.isEmpty()) state.SkipWithError(qPrintable(o.error));
+    }
+}
+BENCHMARK(BM_StatisticsReport100)->Unit(benchmark::kMillisecond);
+
+// A database report of 1000 plate dot rows with a 400 x 200 chart picture.
+void BM_DatabaseReport1000(benchmark::State& state) {
+    DbReportInput in;
+    in.page = DBP_PLATE;
+    in.atype = MT_PLATEDOT;
+    QImage chart(800, 400, QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    for (int x = 0; x < chart.width(); ++x)
+        chart.setPixel(x, 200 + int(150 * std::sin(x / 40.0)), qRgb(200, 0, 0));
+    in.chart = chart;
+    for (int i = 0; i < 1000; ++i) {
+        DbReportRow r;
+        r.text = {{QStringLiteral("DOTAREA"), QString::number(10 + i % 50)},
+                  {QStringLiteral("LCM"), QStringLiteral("60.1")},
+                  {QStringLiteral("ANGLE"), QStringLiteral("45")},
+                  {QStringLiteral("EdgeFaktor"), QStringLiteral("110")},
+                  {QStringLiteral("Diameter"), QStringLiteral("50.8")},
+                  {QStringLiteral("StdDevDiam"), QStringLiteral("2.5")}};
+        r.dateTime = QDateTime::currentDateTime();
+        in.rows.push_back(r);
+    }
+    QTemporaryDir dir;
+    TCalRepFrm frm;
+    frm.HomeDir = dir.path();
+    for (auto _ : state) {
+        const auto o = frm.CreatePDF(in, QDateTime::currentDateTime(), nullptr);
+        if (!o.error.isEmpty()) state.SkipWithError(qPrintable(o.error));
+    }
+}
+BENCHMARK(BM_DatabaseReport1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

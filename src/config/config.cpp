@@ -1,5 +1,7 @@
 #include "config/config.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -247,7 +249,11 @@ bool isValidSerial(const QString& serial) {
 }
 
 QString newDeviceConfigFile(const QString& homeDir, const QString& serial, QString* error) {
-    if (serial.contains(u'/') || serial.contains(u'\\') || serial == u"." || serial == u"..") {
+    const bool control = std::any_of(serial.begin(), serial.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    });
+    if (control || serial.contains(u'/') || serial.contains(u'\\') || serial == u"." ||
+        serial == u"..") {
         if (error) *error = QStringLiteral("Invalid serial number %1").arg(serial);
         return {};
     }

@@ -137,6 +137,14 @@ int CopyLAMSData(ReportCanvas& c, const MeasurementReport& r, int y, int n, int 
 // Type mark: the icon on white, 32 x 32 at (488, y), and the type name right-aligned to 520.
 void typeMark(ReportCanvas& c, MType type, int y) {
     if (type == MT_NONE) return;
+    c.drawImage(QRectF(488, y, 32, 32), typeMarkBitmap(type));
+    const QString name = typeDisplayName(type);
+    c.textOut(520 - c.textWidth(name), y + 40, name);
+}
+
+} // namespace
+
+QImage typeMarkBitmap(MType type) {
     QImage bmp(MessIconSize, MessIconSize, QImage::Format_RGB32);
     bmp.fill(Qt::white);
     const QImage icon = messIcon(type);
@@ -144,13 +152,38 @@ void typeMark(ReportCanvas& c, MType type, int y) {
         QPainter p(&bmp);
         p.drawImage(0, 0, icon);
     }
-    c.drawImage(QRectF(488, y, 32, 32), bmp);
-    const QString name =
-        QString::fromLatin1(mtypeName(type).data(), qsizetype(mtypeName(type).size()));
-    c.textOut(520 - c.textWidth(name), y + 40, name);
+    return bmp;
 }
 
-} // namespace
+QString typeDisplayName(MType type) {
+    return QString::fromLatin1(mtypeName(type).data(), qsizetype(mtypeName(type).size()));
+}
+
+int CopyPageData(ReportCanvas& c, const MeasurementReport& r, int y, int n, int x, int dx) {
+    switch (r.Index) {
+    case RI_LAMS:
+        return CopyLAMSData(c, r, y, n, x, dx);
+    case RI_PLATE:
+        return copyPanels(c, PlatePanels, r, y, n, x, dx) + 3 * n;
+    case RI_STRUCTURE:
+        return copyPanels(c, StructPanels, r, y, n, x, dx) + 3 * n;
+    case RI_FILM:
+        return copyPanels(c, FilmPanels, r, y, n, x, dx) + 3 * n;
+    default:
+        return y + 3 * n;
+    }
+}
+
+QString writeReportDocument(const QString& path, const ReportFrame& frame,
+                            const std::function<void(ReportCanvas&)>& body) {
+    PdfCanvas pdf;
+    PdfProperties props;
+    props.fileName = path;
+    if (QString e = pdf.begin(path, props); !e.isEmpty()) return e;
+    drawFrame(pdf, frame);
+    if (body) body(pdf);
+    return pdf.commit();
+}
 
 QString reportTable(int index) {
     switch (index) {
@@ -262,6 +295,30 @@ TCalRepFrm::Outcome TCalRepFrm::CreatePDF(int Index, const QDateTime& now,
                            : QStringLiteral("No measurement database is open; the record of "
                                             "\"%1\" was not stored.")
                                  .arg(path);
+    return out;
+}
+
+TCalRepFrm::Outcome TCalRepFrm::writeDocument(
+    const QDateTime& now, const QString& folderName, const QString& prefix, const QImage& logo,
+    const std::function<void(ReportCanvas&, const QString&)>& body, ProgressSink* sink) {
+    Outcome out;
+    const ReportStamp stamp = reportStamp(now);
+    sdr = stamp.sdr;
+    QString folder;
+    if (QString e = makeReportFolder(HomeDir, folderName, folder); !e.isEmpty()) {
+        out.error = e;
+        return out;
+    }
+    const QString path = freeReportFile(folder, prefix + QStringLiteral("TAVIRON_") + stamp.file);
+    JPFontName = SetRepFont(Sprache, sink);
+    const ReportFrame frame{logo, Address, JPFontName, sdr, path};
+    const QString font = JPFontName;
+    if (QString e = writeReportDocument(path, frame, [&](ReportCanvas& c) { body(c, font); });
+        !e.isEmpty()) {
+        out.error = QStringLiteral("\"%1\": %2").arg(path, e);
+        return out;
+    }
+    out.path = path;
     return out;
 }
 

@@ -19,6 +19,10 @@ namespace taviron {
 
 class ProgressSink;
 class ReportCanvas;
+struct StatReportInput;
+struct CalCertificateInput;
+struct DbReportInput;
+struct Statistics;
 
 // Index of the kind of measurement report.
 enum ReportIndex : int { RI_LAMS = 1, RI_PLATE = 2, RI_STRUCTURE = 3, RI_FILM = 4 };
@@ -50,6 +54,19 @@ struct MeasurementReport {
 // Returns y + 2 n after the comment row.
 int ShowHeadLines(ReportCanvas& c, const QString& font, int y, int n, const QString& s1,
                   const QString& s2, const MeasurementReport& r);
+
+// The value table of the page of r.Index (1..4): caption at x, value at x + 2 dx, rows n apart.
+// Returns y + 3 n after its last row.
+int CopyPageData(ReportCanvas& c, const MeasurementReport& r, int y, int n, int x, int dx);
+// The icon of a type on a white 64 x 64 bitmap (the type mark of the reports).
+QImage typeMarkBitmap(MType type);
+// Display name of a type.
+QString typeDisplayName(MType type);
+
+// Writes a document of any kind: the frame, then the body. An empty text on success, else the
+// reason; on failure nothing is left at the path.
+QString writeReportDocument(const QString& path, const ReportFrame& frame,
+                            const std::function<void(ReportCanvas&)>& body);
 
 // The body of the report (below the frame).
 void drawMeasurementReport(ReportCanvas& c, const QString& font, const MeasurementReport& r);
@@ -84,6 +101,23 @@ public:
     // Names and writes the report of the kind Index at the moment `now` without storing it.
     Outcome writeReport(int Index, const QDateTime& now, const MeasurementReport& r,
                         ProgressSink* sink);
+    // Names a file prefix + "TAVIRON_" + stamp + ".pdf" (first free name) in the folder
+    // `folderName` of the program folder, created when missing, and writes the frame with `logo`
+    // and the body into it.
+    Outcome writeDocument(const QDateTime& now, const QString& folderName, const QString& prefix,
+                          const QImage& logo,
+                          const std::function<void(ReportCanvas&, const QString&)>& body,
+                          ProgressSink* sink);
+    // The statistics report (Index 5, 6, 7) into "Reports"; after it is written the mean record
+    // is stored, but only when the list is not empty and its type belongs to the page.
+    Outcome CreatePDF(const StatReportInput& in, const Statistics& stats, const QDateTime& now,
+                      const Plane& ibmp, ProgressSink* sink);
+    // The calibration certificate (Index 0) into "CALReports", named serial + "_TAVIRON_" +
+    // stamp + ".pdf", with the brand's logo; nothing is stored. A serial that may not name a
+    // file is refused before anything is written.
+    Outcome CreatePDF(const CalCertificateInput& in, const QDateTime& now, ProgressSink* sink);
+    // The database report (Index 10) into "PLOTReports"; nothing is stored.
+    Outcome CreatePDF(const DbReportInput& in, const QDateTime& now, ProgressSink* sink);
     // Stores the record without a report (empty file name).
     QString storeOnly(int Index, const QDateTime& now, const Plane& ibmp, const TMessung& mess,
                       const TJobDesc& job);

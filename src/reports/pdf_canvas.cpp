@@ -101,7 +101,7 @@ void PdfCanvas::setFont(const QString& family, bool bold, double pointSize) {
 void PdfCanvas::textOut(double x, double y, const QString& text) {
     if (!painter_) return;
     const QPen pen = painter_->pen();
-    painter_->setPen(Qt::black);
+    painter_->setPen(textColor_);
     painter_->drawText(QPointF(x, y), text);
     painter_->setPen(pen);
 }
@@ -120,6 +120,10 @@ void PdfCanvas::drawImage(const QRectF& rect, const QImage& image) {
 
 void PdfCanvas::setColor(const QColor& color) {
     if (painter_) painter_->setPen(QPen(color, 1));
+}
+
+void PdfCanvas::setTextColor(const QColor& color) {
+    textColor_ = color;
 }
 
 void PdfCanvas::rectangle(double x, double y, double w, double h) {

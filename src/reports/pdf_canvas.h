@@ -45,6 +45,7 @@ public:
     double textWidth(const QString& text) const override;
     void drawImage(const QRectF& rect, const QImage& image) override;
     void setColor(const QColor& color) override;
+    void setTextColor(const QColor& color) override;
     void rectangle(double x, double y, double w, double h) override;
     void ellipse(double x, double y, double w, double h) override;
 
@@ -54,6 +55,7 @@ private:
     std::unique_ptr<QPainter> painter_;
     QString path_;
     int pages_ = 0;
+    QColor textColor_ = Qt::black;
 };
 
 } // namespace taviron

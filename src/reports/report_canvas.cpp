@@ -24,8 +24,12 @@ void RecordingCanvas::setFont(const QString& family, bool bold, double pointSize
 }
 
 void RecordingCanvas::textOut(double x, double y, const QString& text) {
-    calls_.push_back(
-        {Op::Text, QRectF(x, y, 0, 0), text, color_, font_.bold(), double(font_.pixelSize()), {}});
+    calls_.push_back({Op::Text, QRectF(x, y, 0, 0), text, color_, font_.bold(),
+                      double(font_.pixelSize()), {}, textColor_});
+}
+
+void RecordingCanvas::setTextColor(const QColor& color) {
+    textColor_ = color;
 }
 
 double RecordingCanvas::textWidth(const QString& text) const {

@@ -30,8 +30,10 @@ public:
     virtual double textWidth(const QString& text) const = 0;
     // A picture scaled into the rectangle (JPEG-compressed in the file).
     virtual void drawImage(const QRectF& rect, const QImage& image) = 0;
-    // Colour of the following rectangles and ellipses (texts are always black).
+    // Colour of the following rectangles and ellipses (texts are black unless setTextColor).
     virtual void setColor(const QColor& color) = 0;
+    // Colour of the following texts (black at the start).
+    virtual void setTextColor(const QColor& color) = 0;
     // Stroked outlines in the current colour.
     virtual void rectangle(double x, double y, double w, double h) = 0;
     virtual void ellipse(double x, double y, double w, double h) = 0;
@@ -49,6 +51,7 @@ public:
         bool bold = false;
         double size = 0; // font size in effect
         QImage image;
+        QColor textColor = Qt::black; // Text: its colour
     };
 
     int newPage() override;
@@ -57,6 +60,7 @@ public:
     double textWidth(const QString& text) const override;
     void drawImage(const QRectF& rect, const QImage& image) override;
     void setColor(const QColor& color) override;
+    void setTextColor(const QColor& color) override;
     void rectangle(double x, double y, double w, double h) override;
     void ellipse(double x, double y, double w, double h) override;
 
@@ -70,6 +74,7 @@ private:
     std::vector<Call> calls_;
     QFont font_;
     QColor color_ = Qt::black;
+    QColor textColor_ = Qt::black;
     int pages_ = 1;
 };
 

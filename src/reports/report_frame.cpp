@@ -19,7 +19,11 @@ ReportStamp reportStamp(const QDateTime& dt) {
 }
 
 QString makeReportFolder(const QString& homeDir, QString& folder) {
-    folder = QDir(homeDir).filePath(QStringLiteral("Reports"));
+    return makeReportFolder(homeDir, QStringLiteral("Reports"), folder);
+}
+
+QString makeReportFolder(const QString& homeDir, const QString& name, QString& folder) {
+    folder = QDir(homeDir).filePath(name);
     const QFileInfo fi(folder);
     if (fi.exists() && !fi.isDir()) return QStringLiteral("\"%1\" is not a folder").arg(folder);
     if (!QDir().mkpath(folder))
@@ -28,8 +32,11 @@ QString makeReportFolder(const QString& homeDir, QString& folder) {
 }
 
 QString freeReportPath(const QString& folder, const QString& stamp) {
+    return freeReportFile(folder, QStringLiteral("TAVIRON_") + stamp);
+}
+
+QString freeReportFile(const QString& folder, const QString& base) {
     const QDir dir(folder);
-    const QString base = QStringLiteral("TAVIRON_") + stamp;
     QString path = dir.filePath(base + QStringLiteral(".pdf"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(base + QStringLiteral("_%1.pdf").arg(n));

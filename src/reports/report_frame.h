@@ -22,10 +22,14 @@ ReportStamp reportStamp(const QDateTime& dt);
 // Creates the folder "Reports" of the program folder when needed. Returns an empty text and the
 // folder, or the reason it cannot be used.
 QString makeReportFolder(const QString& homeDir, QString& folder);
+// The same for a named folder of the program folder ("CALReports", "PLOTReports").
+QString makeReportFolder(const QString& homeDir, const QString& name, QString& folder);
 
 // First free file name of a stamp in a folder: "TAVIRON_" + stamp + ".pdf", else with "_2",
 // "_3", ... before the extension, so that reports of the same second keep their own files.
 QString freeReportPath(const QString& folder, const QString& stamp);
+// First free file name of a base name: base + ".pdf", else base + "_2.pdf", ...
+QString freeReportFile(const QString& folder, const QString& base);
 
 // The report font: "Arial Unicode MS" when installed; for the Japanese language "Meiryo" when
 // installed, else a message through the sink; otherwise "Arial", which stands for the metric

@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/brand_logo.h"
 #include "app/config_apply.h"
 #include "app/view_empty.h"
 #include "app/view_model.h"
@@ -376,32 +377,7 @@ QString TFrmMain::status(int panel) const {
 }
 
 void TFrmMain::drawLogo() {
-    QImage img(200, 74, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A small halftone wedge: dots growing from left to right.
-    const QColor ink(0, 86, 150);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) {
-            const double r = 0.6 + i * 0.55;
-            p.drawEllipse(QPointF(10 + i * 8, 16 + j * 8), r, r);
-        }
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setBold(true);
-    f.setPixelSize(28);
-    p.setFont(f);
-    p.setPen(ink);
-    p.drawText(QRect(60, 8, 140, 40), Qt::AlignLeft | Qt::AlignVCenter, productName(Brand));
-    f.setBold(false);
-    f.setPixelSize(11);
-    p.setFont(f);
-    p.setPen(QColor(90, 90, 90));
-    p.drawText(QRect(60, 46, 140, 20), Qt::AlignLeft | Qt::AlignVCenter, productTagline(Brand));
-    p.end();
-    OSKAVLogo->setPixmap(QPixmap::fromImage(img));
+    OSKAVLogo->setPixmap(QPixmap::fromImage(brandLogo(Brand)));
 }
 
 // --- activation --------------------------------------------------------------------------------

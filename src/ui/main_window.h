@@ -279,6 +279,16 @@ public:
     // Shows a written report; by default the report viewer.
     std::function<void(const QString&)> showReport;
     TCalRepFrm CalRepFrm; // the report generator
+    // --- statistics and calibration reports (main_window_more_reports.cpp)
+    void StatPDFbtnClick();
+    void StatPPDFbtnClick();
+    void StatSPDFbtnClick();
+    void statReportClick(int page);
+    void CALPDFbtnClick();
+    // Logo, address text, home folder and language of the report generator.
+    void prepareReportFrame();
+    // Shows a written report (showReport, else the report viewer).
+    void showWrittenReport(const QString& path);
     QPointer<TPDFParam> PDFParam;
     QPointer<TReportViewer> ReportViewer;
 

@@ -21,6 +21,7 @@ void TFrmMain::connectCalibrationPage() {
     connect(c->Calibbtn, &QPushButton::clicked, this, [this] { CalibbtnClick(); });
     connect(c->CalEdgebtn, &QPushButton::clicked, this, [this] { CalEdgebtnClick(); });
     connect(c->CreateINI, &QPushButton::clicked, this, [this] { CreateINIClick(); });
+    connect(c->CALPDFbtn, &QPushButton::clicked, this, [this] { CALPDFbtnClick(); });
 }
 
 void TFrmMain::readCalibrationEdits() {

@@ -38,7 +38,7 @@ void TFrmMain::buildStatTabs() {
         connect(t->StatPlus, &QPushButton::clicked, this, [this, p] { collectClick(p); });
         connect(t->StatDel, &QPushButton::clicked, this, [this] { removeStatClick(); });
         connect(t->StatSave, &QPushButton::clicked, this, [this] { SaveStatistik(); });
-        // StatPDF: the statistics report.
+        connect(t->StatPDF, &QPushButton::clicked, this, [this, p] { statReportClick(p); });
     }
     ClearMaskGrid();
     ClearPlateGrid();

@@ -215,7 +215,7 @@ TEST_F(Config_File, newDeviceFileFromTemplate) {
     ASSERT_EQ(newDeviceConfigFile(home, "00042"), f1);
     EXPECT_EQ(readAll(f1), "[TAVIRONCAL]\nGAIN=90\n");
 
-    for (const char* bad : {"../../etc/x", "a\\b", ".."}) {
+    for (const char* bad : {"../../etc/x", "a\\b", "..", "12\n34", "00\t42"}) {
         EXPECT_TRUE(newDeviceConfigFile(home, bad, &error).isEmpty()) << bad;
         EXPECT_FALSE(error.isEmpty());
     }
