@@ -9,6 +9,7 @@
 // frames are aligned and combined and the status returns to 0.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,13 @@ constexpr uint32_t ProgressSkyBlue = 0xA6CAF0;    // RGB while the frames are co
 // zero in the countdown and large values overflow it.
 inline int clampWait(int w) {
     return w < 1 ? 1 : (w > 5 ? 5 : w);
+}
+
+// Milliseconds of the steady clock (the capture's tick count).
+inline int64_t captureTicks() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // What the sequence needs of the camera and the window.
