@@ -88,7 +88,11 @@ void TFrmMain::setupCapture() {
                                                              &FrmPreview->control.VideoStatus);
     seq->PreviewImage = [this](const Plane& p) { PreviewImage(p); };
     seq->Capture = [this] { Capture(); };
-    FrmPreview->gCapBitmapGrabbed = [this](const Plane& p, const taviron::camera::FrameInfo& i) {
+    // A handler set before (a tool watching the frames) still sees every frame.
+    auto before = FrmPreview->gCapBitmapGrabbed;
+    FrmPreview->gCapBitmapGrabbed = [this, before](const Plane& p,
+                                                   const taviron::camera::FrameInfo& i) {
+        if (before) before(p, i);
         seq->gCapBitmapGrabbed(p, i);
         liveView = seq->VideoStatus == 1 || seq->VideoStatus == 2;
     };
