@@ -67,24 +67,53 @@ void TMotionDetect::motionEnd() {
 }
 
 void TMotionDetect::motionProc(const uint8_t* p, int n, uint8_t*& last, uint8_t*& mask) {
-    const bool useMask = fShowMask != smNone;
-    for (int x = 0; x < n; ++x) {
-        int d = 0;
-        for (int b = 0; b < res; ++b) {
-            d = std::max(d, std::abs(int(p[b]) - int(last[b])));
-            last[b] = p[b];
-            if (fDetectLightness) lh += p[b];
+    const int sens = fSensivity;
+    const bool useMask = fShowMask != smNone, onlyNew = fShowMask == smMotionNew;
+    int md = maxDiff;
+    uint32_t changed = 0;
+    uint64_t sum = 0;
+    uint8_t* l = last;
+    uint8_t* mk = mask;
+    if (res == 3) { // the camera's pixels: the common case, kept tight
+        for (int x = 0; x < n; ++x, p += 3, l += 3) {
+            const int d0 = std::abs(int(p[0]) - int(l[0]));
+            const int d1 = std::abs(int(p[1]) - int(l[1]));
+            const int d2 = std::abs(int(p[2]) - int(l[2]));
+            int d = std::max(d0, std::max(d1, d2));
+            sum += unsigned(p[0]) + p[1] + p[2];
+            l[0] = p[0];
+            l[1] = p[1];
+            l[2] = p[2];
+            md = std::max(md, d);
+            changed += d >= sens;
+            if (useMask) {
+                if (onlyNew && d >= sens && mk[x] >= sens) d = 0;
+                mk[x] = uint8_t(d);
+            }
         }
-        p += res;
-        last += res;
-        maxDiff = uint8_t(std::max<int>(maxDiff, d));
-        if (d >= fSensivity) ++vl;
-        if (useMask) {
-            if (fShowMask == smMotionNew && d >= fSensivity && *mask >= fSensivity) d = 0;
-            *mask = uint8_t(d);
+    } else {
+        for (int x = 0; x < n; ++x) {
+            int d = 0;
+            for (int b = 0; b < res; ++b) {
+                d = std::max(d, std::abs(int(p[b]) - int(l[b])));
+                l[b] = p[b];
+                sum += p[b];
+            }
+            p += res;
+            l += res;
+            md = std::max(md, d);
+            changed += d >= sens;
+            if (useMask) {
+                if (onlyNew && d >= sens && mk[x] >= sens) d = 0;
+                mk[x] = uint8_t(d);
+            }
         }
-        ++mask;
     }
+    maxDiff = uint8_t(md);
+    vl += changed;
+    if (fDetectLightness) lh += sum;
+    last = l;
+    mask += n;
 }
 
 bool TMotionDetect::feed(const MotionFrame& f) {
