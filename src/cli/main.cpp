@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/capture_command.h"
 #include "cli/info_command.h"
 #include "cli/measure.h"
 #include "cli/report_command.h"
@@ -32,6 +33,8 @@ const Command Commands[] = {
      taviron::cli::runMeasure},
     {"report", "report --run NAME FILE...   measurement report per file (report --help)",
      taviron::cli::runReport},
+    {"capture", "capture [--camera NAME] [--zero] [--out FILE] [--run NAME ...]  take an image",
+     taviron::cli::runCapture},
 };
 
 void printHelp(std::ostream& o) {
