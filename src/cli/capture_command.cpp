@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "app/capture_convert.h"
@@ -45,6 +46,7 @@ int runCapture(const std::vector<std::string>& args, const std::filesystem::path
     std::string cameraName, scene, outFile, run;
     int page = PG_LAMS, wait = 2;
     bool zero = false;
+    uint64_t simStall = 0;
     std::vector<std::string> measureArgs;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -63,6 +65,8 @@ int runCapture(const std::vector<std::string>& args, const std::filesystem::path
         } else if (a == "--page" && value(v)) {
             page = pageByName(v);
             if (page < 0) return err << "capture: unknown page \"" << v << "\"\n" << Usage, 2;
+        } else if (a == "--sim-stall" && value(v)) {
+            simStall = std::strtoull(v.c_str(), nullptr, 10); // test fault of the simulated camera
         } else if (a == "--zero") {
             zero = true;
         } else if (a == "--wait" && value(v)) {
@@ -82,6 +86,7 @@ int runCapture(const std::vector<std::string>& args, const std::filesystem::path
     const bool progress = isatty(2);
     auto reg = std::make_shared<camera::DeviceRegistry>();
     camera::TVideoCapture cap(reg);
+    if (simStall) cap.setStallTimeout(500);
     camera::CameraControl control(cap);
     control.preferred = cameraName;
     control.chooseDriver = [](const std::string&, const std::string&) { return 0; };
@@ -91,9 +96,11 @@ int runCapture(const std::vector<std::string>& args, const std::filesystem::path
     };
     for (int k = 0; k < reg->simCount(); ++k) {
         reg->simulated(k)->setPaced(false); // a frame as soon as one is asked for
+        if (simStall) reg->simulated(k)->stallAfter(simStall);
         if (!scene.empty() && !reg->simulated(k)->setScene(scene)) {
             err << "capture: unknown scene \"" << scene << "\"; the scenes are:";
-            for (const std::string& n : camera::simSceneNames()) err << " \"" << n << '"';
+            for (const std::string& n : camera::simSceneNames())
+                err << " \"" << n << '"';
             return err << '\n', 2;
         }
     }
