@@ -107,3 +107,24 @@ TEST(Ui_Capture, StalledCameraAbandonsTheSeries) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Ui_Capture, UnplugMidSequenceResetsAndPreviewRunsAfterReplug) {
+    Rig r;
+    r.w->RefreshbtnClick();
+    ASSERT_TRUE(waitFor([&] { return r.status() == 2; }));
+    r.w->CapturebtnClick();
+    ASSERT_GE(r.status(), 5);
+    r.reg->simulated(0)->unplug();
+    ASSERT_TRUE(waitFor([&] { return r.preview->control.DriverStatus == 0; }, 10000));
+    EXPECT_EQ(r.status(), 0);
+    EXPECT_FALSE(r.w->liveView);
+    EXPECT_FALSE(r.w->ImgCaptured);
+    r.reg->simulated(0)->replug();
+    r.w->RefreshbtnClick();
+    ASSERT_TRUE(waitFor([&] { return r.status() == 2; }, 10000));
+    EXPECT_TRUE(r.preview->gCap.Previewing());
+}
+
+} // namespace
