@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/capture_command.h"
 #include "cli/info_command.h"
 #include "cli/measure.h"
 #include "cli/report_command.h"
@@ -35,6 +36,8 @@ const Command Commands[] = {
      taviron::cli::runReport},
     {"serve", "serve [options] [FILE]  serve a measured file to network clients (serve --help)",
      taviron::cli::runServe},
+    {"capture", "capture [--camera NAME] [--zero] [--out FILE] [--run NAME ...]  take an image",
+     taviron::cli::runCapture},
 };
 
 void printHelp(std::ostream& o) {

@@ -20,6 +20,7 @@ inline constexpr char FRMREPORT[] = "FRMREPORT";
 inline constexpr char FRMDB[] = "FRMDB";
 inline constexpr char MMODES[] = "MMODES";
 inline constexpr char DBERROR[] = "DBERROR";
+inline constexpr char CAMERA[] = "CAMERA";
 
 // Main menu, page captions and a few shared words.
 namespace mainmenu {
@@ -217,13 +218,25 @@ enum : int {
 };
 } // namespace dberror
 
+// CAMERA: the capture's own messages.
+namespace camera {
+enum : int {
+    NotRunning = 1,   // capture without a live picture
+    Stalled = 2,      // %1 = seconds without a picture
+    NoPicture = 3,    // status panel 0 while the live view waits for frames
+    BlackCapture = 4, // nothing stored
+    ZeroNeedsSeries = 5,
+    Lines = 5,
+};
+} // namespace camera
+
 // Every section with the number of text lines below its header, in file order.
 struct SectionLayout {
     const char* name;
     int lines;
 };
 
-inline constexpr std::array<SectionLayout, 10> Sections = {{
+inline constexpr std::array<SectionLayout, 11> Sections = {{
     {MAINMENU, mainmenu::Lines},
     {MEASRESULT, measresult::Lines},
     {MAINPANEL, mainpanel::Lines},
@@ -234,6 +247,7 @@ inline constexpr std::array<SectionLayout, 10> Sections = {{
     {FRMDB, frmdb::Lines},
     {MMODES, mmodes::Lines},
     {DBERROR, dberror::Lines},
+    {CAMERA, camera::Lines},
 }};
 
 } // namespace taviron::lang

@@ -17,6 +17,8 @@
 #include "app/statistics.h"
 #include "app/view_pipeline.h"
 #include "app/workbench.h"
+#include "camera/capture_sequence.h"
+#include "camera/motion_detect.h"
 #include "config/config.h"
 #include "config/language.h"
 #include "config/profile.h"
@@ -174,6 +176,24 @@ public:
     void ITBarChange();
     void BRBarChange();
     void ShowCameraLabels();
+    // Live view and capture (main_window_capture.cpp).
+    void RefreshbtnClick();
+    void CapturebtnClick();
+    void StartCapture();
+    void Capture();
+    void PreviewImage(const Plane& abmp);
+    void motionGetImage(Plane& bmp);
+    void gCapDeviceLost();
+    void CaptureStalled();
+    void PlayMySound(const QString& name);
+    void setupCapture(); // wires the commands and the camera settings window's frame handler
+    std::unique_ptr<camera::ControlledCamera> seqCam;
+    std::unique_ptr<camera::CaptureSequence> seq;
+    camera::TMotionDetect_bmp motion;
+    bool initmotion = true, ismoving = false;
+    int64_t StartTime = 0;   // milliseconds of the Capture command (steady clock)
+    uint64_t liveFrames = 0; // live frames since the Preview command
+    Plane capturedImg, liveImg;
     // Plate page
     void AnalyzePlateBtnClick();
     void DotAnalyze2THClick();

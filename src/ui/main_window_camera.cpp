@@ -30,6 +30,7 @@ void TFrmMain::setPreviewWindow(TFrmPreview* w) {
     w->simulatedChanged = [this](bool sim) {
         setStatus(0, sim ? QString::fromUtf8(camera::SimulatedCameraName) : QString());
     };
+    setupCapture();
 }
 
 void TFrmMain::Video1Click() {

@@ -136,7 +136,10 @@ void TFrmMain::ZeroTRbtnClick() {
     BRBar->hide();
     BRBarLabel->hide();
     BRShape->hide();
-    Capture1->trigger(); // the capture stores the zero image
+    // The capture of the active page stores the zero image; the Capture command itself would
+    // clear isZeroImg.
+    StartTime = taviron::camera::captureTicks();
+    StartCapture();
 }
 
 void TFrmMain::DensitybtnClick() {
