@@ -103,7 +103,8 @@ std::vector<SeriesSpec> seriesOf(PlotRoutine r, int unitMode,
     case PlotRoutine::MaskData:
     case PlotRoutine::PlateData:
     case PlotRoutine::FilmData:
-        return {{0, QStringLiteral("DOTAREA"), mr(1)}, lcm, {2, QStringLiteral("EdgeFaktor"), mr(6)}};
+        return {
+            {0, QStringLiteral("DOTAREA"), mr(1)}, lcm, {2, QStringLiteral("EdgeFaktor"), mr(6)}};
     case PlotRoutine::MaskWSIData:
         return {{0, QStringLiteral("DOTAREA"), mr(1)}, lcm};
     case PlotRoutine::MaskMGData: {
@@ -145,9 +146,8 @@ DbError plotData(DatabaseStore& store, DbTable t, const DbFilter& f, PlotRoutine
     const DbError e = store.streamRows(t, f, cols, [&](const std::vector<QVariant>& row) {
         if (row[2].toString() != alg) return true;
         ++n;
-        const double x = byDate
-                             ? double(dateTimeFromText(row[1].toString()).toMSecsSinceEpoch())
-                             : double(n);
+        const double x =
+            byDate ? double(dateTimeFromText(row[1].toString()).toMSecsSinceEpoch()) : double(n);
         const qint64 id = row[0].toLongLong();
         for (size_t i = 0; i < specs.size(); ++i) {
             const double y = GetVal(row[3 + i].toString().toStdString()) * specs[i].factor;
@@ -308,8 +308,8 @@ bool DbGridModel::setData(const QModelIndex& index, const QVariant& value, int r
         if (!ok || n < INT32_MIN || n > INT32_MAX) return false;
         v = n;
     } else if (c->kind == ColumnKind::DateTime) {
-        const QDateTime dt =
-            QDateTime::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime dt = QDateTime::fromString(value.toString().trimmed(),
+                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!dt.isValid()) return false;
         v = dt;
     } else {
@@ -401,8 +401,8 @@ DbError SaveToTxT(const QString& Filename, DatabaseStore& store, DbTable mytable
                   const std::function<void(int, int)>& progress) {
     QSaveFile file(Filename);
     if (!file.open(QIODevice::WriteOnly))
-        return DbError::other(
-            QStringLiteral("The file \"%1\" cannot be written: %2").arg(Filename, file.errorString()));
+        return DbError::other(QStringLiteral("The file \"%1\" cannot be written: %2")
+                                  .arg(Filename, file.errorString()));
     std::vector<const ColumnDef*> cols;
     QStringList names;
     for (const ColumnDef& c : tableColumns(mytable)) {
@@ -438,8 +438,8 @@ DbError SaveToTxT(const QString& Filename, DatabaseStore& store, DbTable mytable
     }
     if (!out.isEmpty()) file.write(out);
     if (!file.commit())
-        return DbError::other(
-            QStringLiteral("The file \"%1\" cannot be written: %2").arg(Filename, file.errorString()));
+        return DbError::other(QStringLiteral("The file \"%1\" cannot be written: %2")
+                                  .arg(Filename, file.errorString()));
     return {};
 }
 

@@ -140,8 +140,8 @@ private:
 
     DatabaseStore& store_;
     DbTable table_;
-    QStringList columns_;      // shown columns
-    QStringList readColumns_;  // the columns read (without "ID" and "Image")
+    QStringList columns_;     // shown columns
+    QStringList readColumns_; // the columns read (without "ID" and "Image")
     DbFilter filter_;
     bool filtered_ = false;
     QString order_;

@@ -8,8 +8,10 @@
 
 #include "app/value_text.h"
 #include "database/database_store.h"
+#include "database/db_image_load.h"
 #include "database/db_window_model.h"
 #include "db_fixture.h"
+#include "files/tvn.h"
 
 namespace taviron {
 namespace {
@@ -41,10 +43,9 @@ protected:
         m.CountAvg = 7;
         qint64 id = 0;
         // A small stand-in picture: these tests never read it back.
-        const DbError e = store.addEncoded(t, dt, QByteArray("\x89PNG\r\n\x1a\n", 8), m,
-                                           QStringLiteral("/r/a.pdf"),
-                                           {job, QStringLiteral("P1"), QStringLiteral("Ann"), {}},
-                                           &id);
+        const DbError e = store.addEncoded(
+            t, dt, QByteArray("\x89PNG\r\n\x1a\n", 8), m, QStringLiteral("/r/a.pdf"),
+            {job, QStringLiteral("P1"), QStringLiteral("Ann"), {}}, &id);
         EXPECT_TRUE(e.ok()) << e.text.toStdString();
         return id;
     }
@@ -90,9 +91,16 @@ TEST_F(WindowModel, FilterTakesWholeDaysPatternsAndTypesAsBoundValues) {
         {"_ stays a wildcard", QStringLiteral("J_1"), dot, false, {late}},
         {"quote injection finds nothing", QStringLiteral("' OR 1=1 --"), dot, false, {}},
         {"double quote finds nothing", QStringLiteral("\""), dot, false, {}},
-        {"two types", QStringLiteral("%"), dot + QStringList{QStringLiteral("MASK LINE WIDTH")},
-         false, {early, line, late}},
-        {"show all keeps only the types", QStringLiteral("nothing"), dot, true, {early, late, after}},
+        {"two types",
+         QStringLiteral("%"),
+         dot + QStringList{QStringLiteral("MASK LINE WIDTH")},
+         false,
+         {early, line, late}},
+        {"show all keeps only the types",
+         QStringLiteral("nothing"),
+         dot,
+         true,
+         {early, late, after}},
     };
     for (const Case& c : cases) {
         DbWindowCriteria k;
@@ -101,8 +109,9 @@ TEST_F(WindowModel, FilterTakesWholeDaysPatternsAndTypesAsBoundValues) {
         k.job = c.job;
         k.showAll = c.showAll;
         std::vector<qint64> ids;
-        ASSERT_TRUE(store.listIds(DbTable::Mask, makeDbFilter(k, c.types), QStringLiteral("DateTime"),
-                                  false, ids)
+        ASSERT_TRUE(store
+                        .listIds(DbTable::Mask, makeDbFilter(k, c.types),
+                                 QStringLiteral("DateTime"), false, ids)
                         .ok());
         EXPECT_EQ(ids, c.want) << c.what;
     }
@@ -112,7 +121,8 @@ TEST_F(WindowModel, FilterTakesWholeDaysPatternsAndTypesAsBoundValues) {
 }
 
 TEST_F(WindowModel, PlotConvertsUnitsAndKeepsDateOrderAndRowIds) {
-    const qint64 second = add(DbTable::Mask, MT_LAMSMG, at("2026-05-02 10:00:00"), {}, 20, 54, 50.8);
+    const qint64 second =
+        add(DbTable::Mask, MT_LAMSMG, at("2026-05-02 10:00:00"), {}, 20, 54, 50.8);
     const qint64 first = add(DbTable::Mask, MT_LAMSMG, at("2026-05-01 10:00:00"), {}, 10, 54, 25.4);
     add(DbTable::Mask, MT_LAMSDOT, at("2026-05-01 11:00:00"));
     DbFilter f;
@@ -202,8 +212,9 @@ TEST_F(WindowModel, GridSortsReadsPagesEditsAndDeletes) {
     ASSERT_TRUE(other.OpenTVDB(key, home.path()).ok());
     const qint64 id1 = m.idAt(1);
     m.data(m.index(1, job));
-    ASSERT_TRUE(other.updateCell(DbTable::Mask, id1, QStringLiteral("JOBID"), QString(),
-                                 QStringLiteral("THEIRS"))
+    ASSERT_TRUE(other
+                    .updateCell(DbTable::Mask, id1, QStringLiteral("JOBID"), QString(),
+                                QStringLiteral("THEIRS"))
                     .ok());
     ASSERT_TRUE(m.setData(m.index(1, job), QStringLiteral("MINE")));
     EXPECT_EQ(m.post().code, DbError::RowChanged);
@@ -227,8 +238,9 @@ QStringList splitLines(const QByteArray& all) {
 TEST_F(WindowModel, TextExportWritesEveryCellInGridOrder) {
     const qint64 b = add(DbTable::Mask, MT_LAMSDOT, at("2026-05-02 10:00:00"), "00123", 12.345);
     const qint64 a = add(DbTable::Mask, MT_LAMSDOT, at("2026-05-01 09:08:07"), "a\tb\r\nc", 1.5);
-    ASSERT_TRUE(store.updateCell(DbTable::Mask, a, QStringLiteral("Info"), QString(),
-                                 QStringLiteral("1234567"))
+    ASSERT_TRUE(store
+                    .updateCell(DbTable::Mask, a, QStringLiteral("Info"), QString(),
+                                QStringLiteral("1234567"))
                     .ok());
     const QString fn = home.path() + QStringLiteral("/out.txt");
     const QLocale loc(QLocale::C);
@@ -273,16 +285,62 @@ TEST_F(WindowModel, TextExportWritesEveryCellInGridOrder) {
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool canStillWrite = QFileInfo(locked).isWritable(); // root ignores permissions
     if (!canStillWrite) {
-        EXPECT_FALSE(SaveToTxT(locked + QStringLiteral("/x.txt"), store, DbTable::Mask, {a}, loc).ok());
+        EXPECT_FALSE(
+            SaveToTxT(locked + QStringLiteral("/x.txt"), store, DbTable::Mask, {a}, loc).ok());
         QFile back(locked + QStringLiteral("/x.txt"));
         ASSERT_TRUE(back.open(QIODevice::ReadOnly));
         EXPECT_EQ(back.readAll(), QByteArray("old"));
     }
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
-    EXPECT_FALSE(SaveToTxT(home.path() + QStringLiteral("/no/such/dir/x.txt"), store,
-                           DbTable::Mask, {a}, loc)
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(SaveToTxT(home.path() + QStringLiteral("/no/such/dir/x.txt"), store, DbTable::Mask,
+                           {a}, loc)
                      .ok());
+}
+
+} // namespace
+} // namespace taviron
+
+namespace taviron {
+namespace {
+
+TEST_F(WindowModel, StoredPictureLoadsIntoTheWorkbenchOrLeavesItIntact) {
+    Plane pic = testing::testPicture(5);
+    SetTaviron(pic, TavironHeader{1234, 1, 300, -5, 4500000, 9000, 10});
+    qint64 good = 0;
+    ASSERT_TRUE(store
+                    .addMessung(DbTable::Plate, at("2026-05-01 10:00:00"), pic, TMessung{},
+                                QStringLiteral("/reports/x/R1.pdf"), {}, &good)
+                    .ok());
+    qint64 damaged = add(DbTable::Plate, MT_PLATEDOT, at("2026-05-01 10:00:00"));
+
+    Workbench wb;
+    wb.page = PG_LAMS;
+    wb.ibmp = testing::testPicture(9);
+    const Plane before = wb.ibmp;
+    ImageFileOptions opt;
+    opt.serialNo = "77";
+    StoredImageLoad r = loadStoredImage(wb, store, DbTable::Plate, damaged, opt);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.message.isEmpty());
+    EXPECT_TRUE(wb.ibmp == before);
+    EXPECT_DOUBLE_EQ(wb.units.PixelperInch, DefaultPixelperInch);
+
+    r = loadStoredImage(wb, store, DbTable::Plate, good, opt);
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_TRUE(r.headerMatched);
+    EXPECT_EQ(r.status, QStringLiteral("R1.pdf"));
+    Plane want = pic;
+    setContentMarker(want, CM_CORRECTED);
+    EXPECT_TRUE(wb.ibmp == want);
+    EXPECT_EQ(wb.page, 1);
+    EXPECT_TRUE(r.pageChanged);
+    EXPECT_DOUBLE_EQ(wb.units.PixelperInch, 45000.0); // another device's scale
+    EXPECT_TRUE(wb.rbmp == wb.dbmp);
+    EXPECT_EQ(wb.dbmp.width(), ImWidth);
+
+    EXPECT_FALSE(loadStoredImage(wb, store, DbTable::Plate, 999999, opt).ok);
+    EXPECT_TRUE(wb.ibmp == want);
 }
 
 } // namespace
