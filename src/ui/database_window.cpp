@@ -523,11 +523,18 @@ void TTVDBFrm::MyChartClickSeries(int s, const QPointF& point) {
     const auto& ids = pointIds[size_t(s)];
     int best = -1;
     double bestD = INFINITY;
-    // Nearest point in chart coordinates, so that both axes count alike.
-    const QPointF at = MyChart->mapToPosition(point, series[size_t(s)]);
+    // Nearest point with both axes scaled to the extent of the series, so that a date axis
+    // in milliseconds does not outweigh the values.
+    double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    for (const QPointF& p : pts) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    const double sx = x1 > x0 ? x1 - x0 : 1, sy = y1 > y0 ? y1 - y0 : 1;
     for (int i = 0; i < pts.size() && size_t(i) < ids.size(); ++i) {
-        const QPointF q = MyChart->mapToPosition(pts[i], series[size_t(s)]);
-        const double d = std::hypot(q.x() - at.x(), q.y() - at.y());
+        const double d = std::hypot((pts[i].x() - point.x()) / sx, (pts[i].y() - point.y()) / sy);
         if (d < bestD) {
             bestD = d;
             best = i;
