@@ -31,6 +31,7 @@
 #include <cmath>
 
 #include "config/language_ids.h"
+#include "database/db_xlsx_export.h"
 #include "ui/main_window.h"
 
 namespace taviron {
@@ -661,8 +662,14 @@ bool TTVDBFrm::exportActiveTable(const QString& fileName) {
         return true;
     }
     if (ext == QStringLiteral("xlsx")) {
-        say(QStringLiteral("The spreadsheet export is not available yet; nothing was written."));
-        return false;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const DbError e = SaveToXlsx(fileName, store_, t, m.ids());
+        QApplication::restoreOverrideCursor();
+        if (e) {
+            say(e.text);
+            return false;
+        }
+        return true;
     }
     say(QStringLiteral("\"%1\" is neither a text file (.txt) nor a spreadsheet (.xlsx); nothing "
                        "was written.")

@@ -345,3 +345,59 @@ TEST_F(WindowModel, StoredPictureLoadsIntoTheWorkbenchOrLeavesItIntact) {
 
 } // namespace
 } // namespace taviron
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "database/db_xlsx_export.h"
+
+namespace taviron {
+namespace {
+
+QByteArray unzipped(const QString& zip, const QString& member) {
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
+
+TEST_F(WindowModel, SpreadsheetExportWritesTypedCellsAndGoesOnInANewSheet) {
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is missing";
+    const qint64 a = add(DbTable::Mask, MT_LAMSDOT, at("2026-05-01 09:08:07"), "=1+1", 12.345);
+    const qint64 b = add(DbTable::Mask, MT_LAMSDOT, at("2026-05-02 10:00:00"), "00123", 7);
+    const qint64 c = add(DbTable::Mask, MT_LAMSDOT, at("2026-05-03 10:00:00"), "J<&>", 8);
+    const QString fn = home.path() + QStringLiteral("/out.xlsx");
+    ASSERT_TRUE(SaveToXlsx(fn, store, DbTable::Mask, {a, b, c}, {}, 2).ok());
+    const QByteArray book = unzipped(fn, QStringLiteral("xl/workbook.xml"));
+    EXPECT_TRUE(book.contains("name=\"LAMS\"")) << book.toStdString();
+    EXPECT_TRUE(book.contains("name=\"LAMS 2\""));
+    const QByteArray s1 = unzipped(fn, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray s2 = unzipped(fn, QStringLiteral("xl/worksheets/sheet2.xml"));
+    // Header in row 1, texts as strings (never formulas), numbers as numbers.
+    EXPECT_TRUE(s1.contains("DateTime"));
+    EXPECT_TRUE(s1.contains("=1+1"));
+    EXPECT_FALSE(s1.contains("<f>"));
+    EXPECT_TRUE(s1.contains("00123"));
+    EXPECT_TRUE(s1.contains("<v>12.35</v>"));
+    EXPECT_TRUE(s1.contains("<v>7</v>")); // AVGCount
+    // The date as a serial number: 2026-05-01 09:08:07.
+    const double serial =
+        double(QDate(1899, 12, 30).daysTo(QDate(2026, 5, 1))) + (9 * 3600 + 8 * 60 + 7) / 86400.0;
+    EXPECT_TRUE(s1.contains("<v>" + QByteArray::number(serial, 'f', 8)))
+        << s1.mid(s1.indexOf("<row r=\"2\""), 300).toStdString();
+    EXPECT_TRUE(s2.contains("J&lt;&amp;&gt;"));
+    EXPECT_FALSE(s2.contains("00123"));
+
+    // A failure keeps the old file; another folder that does not exist writes nothing.
+    EXPECT_FALSE(
+        SaveToXlsx(home.path() + QStringLiteral("/no/x.xlsx"), store, DbTable::Mask, {a}).ok());
+    QFile::remove(fn);
+    QDir().mkpath(fn); // a folder where the file should go: the rename fails
+    EXPECT_FALSE(SaveToXlsx(fn, store, DbTable::Mask, {a}).ok());
+    EXPECT_TRUE(QFileInfo(fn).isDir());
+    EXPECT_FALSE(QFile::exists(fn + QStringLiteral(".part")));
+}
+
+} // namespace
+} // namespace taviron

@@ -249,6 +249,11 @@ TEST(Ui_DbWindow, LoadsStoredPictureReportsAndExports) {
     EXPECT_TRUE(all.startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(all.count("\r\n"), 3);
     EXPECT_TRUE(all.contains("\t00123\t"));
+    const QString xlsx = d.home.path() + QStringLiteral("/out.XLSX");
+    EXPECT_TRUE(d.w->exportActiveTable(xlsx));
+    QFile x(xlsx);
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(x.read(2) == "PK");
     const QString csv = d.home.path() + QStringLiteral("/out.csv");
     d.messages.clear();
     EXPECT_FALSE(d.w->exportActiveTable(csv));
