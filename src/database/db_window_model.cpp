@@ -83,6 +83,58 @@ PlotRoutine plotRoutineFor(DbTable t, int entry) {
 
 namespace {
 
+// Reads a stored time "yyyy-MM-ddTHH:mm:ss.zzz" quickly: the local-time conversion is looked up
+// once per hour of a day (rows come in time order), the rest is arithmetic. Other texts go
+// through the general reader.
+class StoredTimeReader {
+public:
+    bool read(const QString& t, QDate& date, QTime& time) {
+        if (t.size() == 23 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-') &&
+            t[10] == QLatin1Char('T') && t[13] == QLatin1Char(':') && t[16] == QLatin1Char(':') &&
+            t[19] == QLatin1Char('.')) {
+            int v[7] = {};
+            const int at[7][2] = {{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}, {20, 3}};
+            for (int k = 0; k < 7; ++k)
+                for (int i = 0; i < at[k][1]; ++i) {
+                    const QChar c = t[at[k][0] + i];
+                    if (!c.isDigit()) return slow(t, date, time);
+                    v[k] = v[k] * 10 + c.digitValue();
+                }
+            date = QDate(v[0], v[1], v[2]);
+            time = QTime(v[3], v[4], v[5], v[6]);
+            if (date.isValid() && time.isValid()) return true;
+        }
+        return slow(t, date, time);
+    }
+    // Milliseconds since the epoch of a stored local time; false for no valid time.
+    bool msecs(const QString& t, qint64& out) {
+        QDate d;
+        QTime tm;
+        if (!read(t, d, tm)) return false;
+        if (d != hourDate_ || tm.hour() != hour_) {
+            const QDateTime h(d, QTime(tm.hour(), 0));
+            if (!h.isValid()) return false;
+            hourDate_ = d;
+            hour_ = tm.hour();
+            hourMs_ = h.toMSecsSinceEpoch();
+        }
+        out = hourMs_ + (tm.minute() * 60 + tm.second()) * 1000 + tm.msec();
+        return true;
+    }
+
+private:
+    static bool slow(const QString& t, QDate& date, QTime& time) {
+        const QDateTime dt = dateTimeFromText(t);
+        if (!dt.isValid()) return false;
+        date = dt.date();
+        time = dt.time();
+        return true;
+    }
+    QDate hourDate_;
+    int hour_ = -1;
+    qint64 hourMs_ = 0;
+};
+
 struct SeriesSpec {
     int slot;       // relative to Index
     QString column; // stored column
@@ -143,11 +195,13 @@ DbError plotData(DatabaseStore& store, DbTable t, const DbFilter& f, PlotRoutine
         cols << s.column;
     }
     qint64 n = 0;
+    StoredTimeReader times;
     const DbError e = store.streamRows(t, f, cols, [&](const std::vector<QVariant>& row) {
         if (row[2].toString() != alg) return true;
         ++n;
-        const double x =
-            byDate ? double(dateTimeFromText(row[1].toString()).toMSecsSinceEpoch()) : double(n);
+        qint64 ms = 0;
+        if (byDate && !times.msecs(row[1].toString(), ms)) return true; // no time, no point
+        const double x = byDate ? double(ms) : double(n);
         const qint64 id = row[0].toLongLong();
         for (size_t i = 0; i < specs.size(); ++i) {
             const double y = GetVal(row[3 + i].toString().toStdString()) * specs[i].factor;
@@ -375,10 +429,11 @@ QString exportCellText(const ColumnDef& c, const QVariant& v, const QLocale& loc
     case ColumnKind::Integer:
         return v.isNull() ? QString() : QString::number(v.toLongLong());
     case ColumnKind::DateTime: {
-        const QDateTime dt = dateTimeFromText(v.toString());
-        if (!dt.isValid()) return {};
-        return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-               locale.toString(dt.time(), QLocale::LongFormat);
+        QDate d;
+        QTime t;
+        if (!StoredTimeReader().read(v.toString(), d, t)) return {};
+        return locale.toString(d, QLocale::ShortFormat) + QLatin1Char(' ') +
+               locale.toString(t, QLocale::LongFormat);
     }
     case ColumnKind::Value: {
         double d = 0;
