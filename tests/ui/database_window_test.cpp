@@ -261,4 +261,37 @@ TEST(Ui_DbWindow, LoadsStoredPictureReportsAndExports) {
     EXPECT_EQ(d.messages.size(), 1);
 }
 
+TEST(Ui_DbWindow, HundredThousandRowsOpenAndLastReadsOnlyShownPages) {
+    DbWin d;
+    {
+        QSqlQuery q(d.store.connection());
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(q.prepare(QStringLiteral(
+            "INSERT INTO \"PLATE\" (\"DateTime\", \"Algorithm\", \"JOBID\", \"Plate\", "
+            "\"Operator\", \"Info\", \"PDF\", \"DOTAREA\") VALUES (?, 'PLATE DOT AREA', ?, "
+            "'', '', '', '', '1.00%')")));
+        const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
+        for (int i = 0; i < 100000; ++i) {
+            q.addBindValue(dateTimeText(start.addSecs(i)));
+            q.addBindValue(QStringLiteral("J%1").arg(i));
+            ASSERT_TRUE(q.exec());
+        }
+        ASSERT_TRUE(QSqlQuery(d.store.connection()).exec(QStringLiteral("COMMIT")));
+    }
+    d.w->show();
+    d.w->selectPage(1);
+    DbGridModel& m = d.w->gridModel(DbTable::Plate);
+    m.refresh();
+    EXPECT_EQ(m.rowCount(), 100000);
+    QApplication::processEvents();
+    d.w->navigate(DbTable::Plate, TTVDBFrm::NavLast);
+    QApplication::processEvents();
+    EXPECT_EQ(d.w->DBPlateGrid->currentIndex().row(), 99999);
+    const int job = int(m.columnNames().indexOf(QStringLiteral("JOBID")));
+    EXPECT_EQ(m.data(m.index(99999, job)).toString(), QStringLiteral("J99999"));
+    // The first page (column widths) and the pages shown: never all 500.
+    EXPECT_LE(m.pagesRead(), 4);
+    d.w->hide();
+}
+
 } // namespace
