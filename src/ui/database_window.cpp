@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -31,6 +32,7 @@
 #include <cmath>
 
 #include "config/language_ids.h"
+#include "database/db_maintenance.h"
 #include "database/db_xlsx_export.h"
 #include "ui/main_window.h"
 
@@ -209,8 +211,7 @@ void TTVDBFrm::buildUi() {
     button(CompressDB, "CompressDB", "Maintenance");
     // The statistics report over the database comes with the database reports.
     CreateStatPDF->setEnabled(false);
-    // The maintenance dialog is not built yet.
-    CompressDB->setEnabled(false);
+    CompressDB->setToolTip(QStringLiteral("Compact and repair database. Configure connections"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {DataPlotbtn, ClearFilters, UploadImg, Reportbtn, StatSavebtn,
                            CreateStatPDF, CompressDB, Cancelbtn})
@@ -223,6 +224,7 @@ void TTVDBFrm::buildUi() {
     connect(StatSavebtn, &QPushButton::clicked, this, [this] { StatSavebtnClick(); });
     connect(Cancelbtn, &QPushButton::clicked, this, [this] { CancelbtnClick(); });
     connect(ClearFilters, &QPushButton::clicked, this, [this] { ClearFiltersClick(); });
+    connect(CompressDB, &QPushButton::clicked, this, [this] { CompressDBClick(); });
     connect(ByDate, &QCheckBox::clicked, this, [this] { ByDateClick(); });
     connect(ShowAllbx, &QCheckBox::clicked, this, [this] { ShowAllbxClick(); });
     connect(AlgList, &QComboBox::activated, this, [this](int i) { AlgListChange(i); });
@@ -679,6 +681,33 @@ bool TTVDBFrm::exportActiveTable(const QString& fileName) {
 
 void TTVDBFrm::CreateStatPDFClick() {
     // Comes with the database reports.
+}
+
+void TTVDBFrm::CompressDBClick() {
+    if (!main_) return;
+    auto ask = [this](const QString& prompt, bool masked, QString& out) {
+        if (askText) return askText(QStringLiteral("TAVIRON"), prompt, masked, out);
+        bool ok = false;
+        out =
+            QInputDialog::getText(this, QStringLiteral("TAVIRON"), prompt,
+                                  masked ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+        return ok;
+    };
+    QString password, connections;
+    const bool passwordOk = ask(QStringLiteral("Password"), true, password);
+    const bool connectionsOk =
+        passwordOk && ask(QStringLiteral("Number of connections"), false, connections);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const MaintenanceOutcome r = taviron::CompressDB(
+        store_, main_->cfg.databasePath(main_->HomeDir), main_->HomeDir,
+        dbPasswordDigest(main_->cf), passwordOk, password, connectionsOk, connections);
+    QApplication::restoreOverrideCursor();
+    password.fill(QLatin1Char(' '));
+    if (!r.ran) return;
+    const QString text = r.log.isEmpty() ? r.message : r.message + QStringLiteral("\n\n") + r.log;
+    if (!text.isEmpty()) say(text);
+    for (DbTable t : PageTables)
+        models_[size_t(t)]->refresh();
 }
 
 void TTVDBFrm::CancelbtnClick() {

@@ -55,6 +55,8 @@ public:
     std::function<bool(const QUrl&)> reportOpener;   // opens a report file
     std::function<void(const QString&)> messageHook; // instead of a message box
     std::function<int()> unitMode;                   // default: the main window's
+    // A typed text (caption, prompt, masked); false when cancelled.
+    std::function<bool(const QString&, const QString&, bool, QString&)> askText;
 
     // --- handlers
     void FormActivate();
@@ -74,6 +76,7 @@ public:
     void StatSavebtnClick();
     void CreateStatPDFClick();
     void CancelbtnClick();
+    void CompressDBClick();
     // The export behind the dialog; false with a message when nothing was written.
     bool exportActiveTable(const QString& fileName);
     // The navigator of a page: first, prior, next, last, delete, post, cancel, refresh.

@@ -294,4 +294,28 @@ TEST(Ui_DbWindow, HundredThousandRowsOpenAndLastReadsOnlyShownPages) {
     d.w->hide();
 }
 
+TEST(Ui_DbWindow, MaintenanceAsksAMaskedPasswordAndConnections) {
+    DbWin d;
+    d.add(DbTable::Mask, MT_LAMSDOT, at(1), 10);
+    QStringList asked;
+    QString password;
+    d.w->askText = [&](const QString&, const QString& prompt, bool masked, QString& out) {
+        asked << prompt + (masked ? QStringLiteral(" masked") : QString());
+        out = asked.size() == 1 ? password : QStringLiteral("3");
+        return true;
+    };
+    password = QStringLiteral("wrong");
+    d.w->CompressDBClick();
+    EXPECT_TRUE(d.messages.isEmpty());
+    // The service password of the configuration (its digest lives in the program's settings).
+    password = QStringLiteral("kavo7tmsz");
+    asked.clear();
+    d.w->CompressDBClick();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("Password masked"));
+    EXPECT_FALSE(d.messages.isEmpty());
+    EXPECT_TRUE(d.store.isOpen());
+    EXPECT_EQ(d.count("MASK"), 1);
+}
+
 } // namespace
