@@ -13,6 +13,7 @@
 #include "database/database_store.h"
 #include "ui/about_window.h"
 #include "ui/connect_window.h"
+#include "ui/database_window.h"
 #include "ui/fft_window.h"
 #include "ui/main_window.h"
 #include "ui/report_dialog.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     TFFTForm FFTForm;
     TPDFParam PDFParam; // the report generator CalRepFrm is a model object of FrmMain
     ShellWindow FrmHelp("FrmHelp", QStringLiteral("TAVIRON HELP"));
-    ShellWindow TVDBFrm("TVDBFrm", QStringLiteral("TAVIRON Database"));
+    TTVDBFrm TVDBFrm(DBStore, &FrmMain);
     TMyMessageFrm MyMessageFrm;
     FrmMain.setConnectWindow(&FrmConnect);
     FrmMain.setAboutWindow(&AboutFrm);

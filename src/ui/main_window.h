@@ -56,6 +56,7 @@ class PictureBox;
 class ClickLabel;
 class StatTab;
 class DatabaseStore;
+enum class DbTable;
 class TPDFParam;
 class TReportViewer;
 class TFrmPreview;
@@ -128,6 +129,8 @@ public:
     // The load and save operations behind the dialogs; false with a message on failure.
     bool LoadImageFile(const QString& fn);
     bool SaveImageFile(const QString& fn);
+    // Loads the picture of a stored measurement (row id of table t); false with a message.
+    bool LoadStoredImage(DbTable t, qint64 id);
     void ZeroTRbtnClick();
     void UpdateImage();
     void SetDisplayBarPosition();

@@ -57,7 +57,13 @@ void TFrmMain::connectHandlers() {
             w->raise();
         }
     };
-    connect(OpenDBbtn, &QToolButton::clicked, this, [this, showWindow] { showWindow(TVDBFrm); });
+    connect(OpenDBbtn, &QToolButton::clicked, this, [this, showWindow] {
+        // The database window opens on the page of the main window's page.
+        if (TVDBFrm && TVDBFrm->metaObject()->indexOfMethod("selectPage(int)") >= 0)
+            QMetaObject::invokeMethod(TVDBFrm, "selectPage", Qt::DirectConnection,
+                                      Q_ARG(int, activePage()));
+        showWindow(TVDBFrm);
+    });
     connectDatabaseHandlers();
     connect(Settings1, &QAction::triggered, this, [this] { Settings1Click(); });
 
