@@ -22,7 +22,7 @@ void TFrmMain::prepareReportFrame() {
     CalRepFrm.Sprache = Sprache;
     if (!reportLogoLoaded_) {
         QString warning;
-        CalRepFrm.LogoBmp = loadReportLogo(HomeDir, &warning);
+        CalRepFrm.LogoBmp = taviron::loadReportLogo(HomeDir, &warning);
         reportLogoLoaded_ = true;
         if (!warning.isEmpty()) message("TAVIRON", warning.toStdString());
     }
