@@ -57,7 +57,7 @@ template <typename F> void TFrmMain::runFilm(F&& procedure) {
     DrawZoomed(wb.rbmp);
     if (o.showDotAreaPanel) film->FilmDotAreaPanel->show();
     if (o.showDotDetailsPanel) film->FilmDotDetailsPanel->show();
-    (void)o.addStatistic; // statistics collection joins with the statistics tabs
+    if (o.addStatistic && stats.StatActive) AddStatistic();
 }
 
 void TFrmMain::AnalyzeFilmbtnClick() {
