@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QSlider>
@@ -151,7 +152,11 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     ShowEmpty();
     drawLogo();
     setWindowTitle(windowCaption(0, SerialNo, programVersion()));
-    resize(1400, 900);
+    // The design size, but never larger than the screen's free area (laptops have 1366 x 768).
+    QSize size(1400, 900);
+    if (const QScreen* sc = QGuiApplication::primaryScreen())
+        size = size.boundedTo(sc->availableGeometry().size());
+    resize(size);
 }
 
 TFrmMain::~TFrmMain() {

@@ -25,8 +25,12 @@ StatTab::StatTab(QWidget* parent, const StatTabNames& n) : QWidget(parent) {
     StatDel = makeButton(this, n.remove, tr("-"));
     StatPDF = makeButton(this, n.report, tr("PDF"));
     StatSave = makeButton(this, n.save, tr("Save"));
-    for (QPushButton* b : {NewStat, StatPlus, StatDel, StatPDF, StatSave})
+    // The five short buttons share the row with the owner picture: they may shrink below the
+    // style's 80-pixel button width, so the tab fits the result column.
+    for (QPushButton* b : {NewStat, StatPlus, StatDel, StatPDF, StatSave}) {
+        b->setMinimumWidth(40);
         row->addWidget(b);
+    }
     row->addStretch(1);
     OwnerImg = new QLabel(this);
     OwnerImg->setObjectName(QString::fromLatin1(n.ownerImage));
