@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QLockFile>
 #include <QMessageBox>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -18,7 +17,6 @@
 #include "ui/main_window.h"
 #include "ui/report_dialog.h"
 #include "ui/preview_window.h"
-#include "ui/server_page.h"
 #include "ui/settings_window.h"
 #include "ui/shell_windows.h"
 
@@ -79,10 +77,6 @@ int main(int argc, char** argv) {
     FrmMain.setSettingsWindow(&FrmSettings);
     FrmMain.setReportDialog(&PDFParam);
     FrmMain.setPreviewWindow(&FrmPreview);
-    // The network server page in its tab of the settings window.
-    QLayout* serverTab = FrmSettings.ORVELDIN->layout();
-    if (!serverTab) serverTab = new QVBoxLayout(FrmSettings.ORVELDIN);
-    serverTab->addWidget(FrmMain.serverPage());
 
     FrmMain.show();
     if (!FrmMain.FirstActivation()) {

@@ -1,5 +1,7 @@
 #include "ui/settings_window.h"
 
+#include "ui/server_page.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,7 +127,8 @@ TFrmSettings::TFrmSettings(TFrmMain* main, QWidget* parent) : QDialog(parent), m
     buildLanguageTab();
     buildAdditionalTab();
     buildReportsTab();
-    ORVELDIN = named(new QWidget, "ORVELDIN"); // the network server page goes here
+    ORVELDIN = named(new QWidget, "ORVELDIN"); // the main window's network server page
+    if (main_) (new QVBoxLayout(ORVELDIN))->addWidget(main_->serverPage());
     Settingspages->addTab(ORVELDIN, QStringLiteral("ORVELDIN"));
     buildExportTab();
     auto* buttons = new QHBoxLayout;
