@@ -1,6 +1,7 @@
 #include "database/db_maintenance.h"
 
-#include <QCryptographicHash>
+#include "config/service_password.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +15,6 @@
 namespace taviron {
 
 namespace {
-
-QString sha256Hex(const QString& text) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
 
 // A connection of our own on a file; removed by the Scope.
 struct FileConnection {
@@ -168,19 +164,11 @@ bool repairFile(const QString& path, MaintenanceOutcome& out) {
 } // namespace
 
 QString dbPasswordDigest(const Profile& cf) {
-    return cf.readString(u"SERVICE", u"DBPASSWORD", sha256Hex(QStringLiteral("kavo7tmsz")), 65)
+    return cf
+        .readString(u"SERVICE", u"DBPASSWORD", passwordDigest(u"kavo7tmsz"),
+                    PasswordDigestBufferSize)
         .trimmed()
         .toLower();
-}
-
-bool servicePasswordMatches(const QString& typed, const QString& storedDigest) {
-    const QByteArray a = sha256Hex(typed).toLatin1();
-    const QByteArray b = storedDigest.trimmed().toLower().toLatin1();
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
 }
 
 bool parseConnections(const QString& text, int& n) {
@@ -196,7 +184,7 @@ MaintenanceOutcome CompressDB(DatabaseStore& store, const QString& value, const 
                               const QString& password, bool connectionsOk,
                               const QString& connections) {
     MaintenanceOutcome out;
-    if (!passwordOk || !servicePasswordMatches(password, passwordDigest)) return out;
+    if (!passwordOk || !passwordMatches(password, passwordDigest)) return out;
     if (!connectionsOk || connections.trimmed().isEmpty()) return out;
     if (!parseConnections(connections, out.connections)) {
         out.message = QStringLiteral("\"%1\" is not a number of connections.").arg(connections);

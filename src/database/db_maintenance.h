@@ -14,9 +14,6 @@ class Profile;
 // The maintenance password: the "DBPASSWORD" key of the "SERVICE" section holds the lower-case
 // hex SHA-256 digest; by default the digest of the built-in password.
 QString dbPasswordDigest(const Profile& cf);
-// Compares the digest of a typed password with a stored digest, in constant time. The typed text
-// is never logged or kept.
-bool servicePasswordMatches(const QString& typed, const QString& storedDigest);
 
 // Number of connections typed by the operator: 1 for 0, negative or more than 500; false for
 // a text that is no number.

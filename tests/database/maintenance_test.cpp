@@ -8,6 +8,7 @@
 
 #include "config/profile.h"
 #include "database/database_store.h"
+#include "config/service_password.h"
 #include "database/db_maintenance.h"
 #include "db_fixture.h"
 
@@ -80,8 +81,8 @@ TEST_F(Maintenance, PasswordAndConnections) {
     ASSERT_TRUE(cf.writeString(
         u"SERVICE", u"DBPASSWORD",
         QString::fromLatin1(QCryptographicHash::hash("new", QCryptographicHash::Sha256).toHex())));
-    EXPECT_TRUE(servicePasswordMatches(QStringLiteral("new"), dbPasswordDigest(cf)));
-    EXPECT_FALSE(servicePasswordMatches(Password, dbPasswordDigest(cf)));
+    EXPECT_TRUE(passwordMatches(QStringLiteral("new"), dbPasswordDigest(cf)));
+    EXPECT_FALSE(passwordMatches(Password, dbPasswordDigest(cf)));
 }
 
 TEST_F(Maintenance, CompactionKeepsRowsAndSetsThePageSize) {
