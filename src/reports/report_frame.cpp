@@ -1,5 +1,7 @@
 #include "reports/report_frame.h"
 
+#include "app/brand_logo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,21 +69,7 @@ QString SetRepFont(const QString& languageName, ProgressSink* sink) {
 }
 
 QImage builtInLogo() {
-    QImage img(LogoWidth, LogoHeight, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 90, 160));
-    p.drawRect(0, 0, 14, LogoHeight);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(34);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(0, 90, 160));
-    p.drawText(QRect(20, 0, LogoWidth - 20, LogoHeight), Qt::AlignCenter,
-               QStringLiteral("TAVIRON"));
-    return img;
+    return brandLogo(0);
 }
 
 QImage loadReportLogo(const QString& homeDir, QString* warning) {

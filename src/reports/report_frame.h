@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QImage>
+
+#include "app/brand_logo.h"
 #include <QString>
 #include <QStringList>
 
@@ -38,7 +40,7 @@ QString SetRepFont(const QStringList& families, const QString& languageName, Pro
 // The same with the fonts of the system.
 QString SetRepFont(const QString& languageName, ProgressSink* sink);
 
-constexpr int LogoWidth = 200, LogoHeight = 78;
+constexpr int LogoWidth = BrandLogoWidth, LogoHeight = BrandLogoHeight;
 constexpr int MaxAddressLines = 4;
 
 // The built-in report logo (200 x 78).
