@@ -40,6 +40,7 @@ int layoutGroup(MType t) {
     case MT_NXBURL:
         return 5;
     case MT_PLATELINE:
+    case MT_FILMLINE: // the film page's line width, listed like the plate's
         return 6;
     case MT_PLATEWSI:
     case MT_PLATEWSIAREA:

@@ -21,6 +21,7 @@
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -154,12 +155,13 @@ void TTVDBFrm::buildUi() {
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    FromLabel = label("FromLabel", "From");
-    ToLabel = label("ToLabel", "To");
+    FromLabel = label("FromLabel", "From:");
+    ToLabel = label("ToLabel", "To:");
     JobLabel = label("JobLabel", "Job ID");
     PlateLabel = label("PlateLabel", "Plate");
-    UserLabel = label("UserLabel", "Operator");
-    AlgLabel = label("AlgLabel", "Measurement");
+    UserLabel = label("UserLabel", "User");
+    AlgLabel = label("AlgLabel", "Algorithm");
+    AlgLabel2 = label("AlgLabel2", "Algorithm 2");
     FromDT = new QDateEdit(QDate(2017, 1, 1), this);
     FromDT->setObjectName(QStringLiteral("FromDT"));
     FromDT->setCalendarPopup(true);
@@ -193,6 +195,7 @@ void TTVDBFrm::buildUi() {
     filters->addWidget(UserEdit, 2, 1);
     filters->addWidget(AlgLabel, 2, 2);
     filters->addWidget(AlgList, 2, 3);
+    filters->addWidget(AlgLabel2, 3, 2);
     filters->addWidget(AlgList2, 3, 3);
     filters->addWidget(ByDate, 3, 0);
     filters->addWidget(ShowAllbx, 3, 1);
@@ -209,13 +212,20 @@ void TTVDBFrm::buildUi() {
     button(Cancelbtn, "Cancelbtn", "Close");
     button(ClearFilters, "ClearFilters", "Clear filters");
     button(CompressDB, "CompressDB", "Maintenance");
-    // The statistics report over the database comes with the database reports.
-    CreateStatPDF->setEnabled(false);
+    // The report generator belongs to the main window.
+    CreateStatPDF->setEnabled(main_ != nullptr);
     CompressDB->setToolTip(QStringLiteral("Compact and repair database. Configure connections"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {DataPlotbtn, ClearFilters, UploadImg, Reportbtn, StatSavebtn,
                            CreateStatPDF, CompressDB, Cancelbtn})
         buttons->addWidget(b);
+    DBProgress = new QProgressBar(this);
+    DBProgress->setObjectName(QStringLiteral("DBProgress"));
+    DBProgress->setRange(0, 100);
+    DBProgress->setValue(0);
+    DBProgress->setTextVisible(false);
+    DBProgress->setMaximumWidth(160);
+    buttons->addWidget(DBProgress);
 
     connect(DataPlotbtn, &QPushButton::clicked, this, [this] { DataPlotbtnClick(); });
     connect(UploadImg, &QPushButton::clicked, this, [this] { UploadImgClick(); });
@@ -374,7 +384,8 @@ QStringList TTVDBFrm::chosenTypes() const {
 }
 
 QString TTVDBFrm::typeText(int type) const {
-    if (main_) {
+    // Without the section the stored names stand.
+    if (main_ && main_->lang.hasSection(QString::fromLatin1(lang::MMODES))) {
         const auto& names = main_->lang.mmodes();
         if (type >= 0 && size_t(type) < names.size() && !names[size_t(type)].isEmpty())
             return names[size_t(type)];
@@ -401,15 +412,32 @@ void TTVDBFrm::FormActivate() {
 void TTVDBFrm::SetLanguage() {
     if (!main_) return;
     const Language& l = main_->lang;
-    const QString sec = QString::fromLatin1(lang::FRMDB);
-    // A missing section keeps the design texts.
-    if (!l.hasSection(sec)) return;
-    ClearFilters->setToolTip(l.text(sec, lang::frmdb::HintClearFilters));
-    DataPlotbtn->setToolTip(l.text(sec, lang::frmdb::HintPlot));
-    UploadImg->setToolTip(l.text(sec, lang::frmdb::HintUploadImage));
-    Reportbtn->setToolTip(l.text(sec, lang::frmdb::HintReport));
-    CreateStatPDF->setToolTip(l.text(sec, lang::frmdb::HintStatisticsPdf));
-    ShowAllbx->setText(l.text(sec, lang::frmdb::ShowAllRecords));
+    // Each block runs only when its section exists: a missing section keeps the texts shown.
+    const QString report = QString::fromLatin1(lang::FRMREPORT);
+    if (l.hasSection(report)) {
+        JobLabel->setText(l.text(report, lang::frmreport::JobId));
+        PlateLabel->setText(l.text(report, lang::frmreport::Plate));
+        UserLabel->setText(l.text(report, lang::frmreport::Operator));
+        AlgLabel->setText(l.text(report, lang::frmreport::Algorithm));
+        AlgLabel2->setText(l.text(report, lang::frmreport::Algorithm) + QStringLiteral(" 2"));
+        FromLabel->setText(l.text(report, lang::frmreport::From));
+        ToLabel->setText(l.text(report, lang::frmreport::To));
+        ByDate->setText(l.text(report, lang::frmreport::ByDate));
+    }
+    const QString db = QString::fromLatin1(lang::FRMDB);
+    if (l.hasSection(db)) {
+        ClearFilters->setToolTip(l.text(db, lang::frmdb::HintClearFilters));
+        DataPlotbtn->setToolTip(l.text(db, lang::frmdb::HintPlot));
+        UploadImg->setToolTip(l.text(db, lang::frmdb::HintUploadImage));
+        Reportbtn->setToolTip(l.text(db, lang::frmdb::HintReport));
+        CreateStatPDF->setToolTip(l.text(db, lang::frmdb::HintStatisticsPdf));
+        ShowAllbx->setText(l.text(db, lang::frmdb::ShowAllRecords));
+    }
+    const QString menu = QString::fromLatin1(lang::MAINMENU);
+    if (l.hasSection(menu)) Cancelbtn->setToolTip(l.text(menu, lang::mainmenu::Close));
+    const QString hint = QString::fromLatin1(lang::HINT);
+    if (l.hasSection(hint)) StatSavebtn->setToolTip(l.text(hint, lang::hint::SaveStatistics));
+    // The type names of the lists (MMODES) follow with the page change of the activation.
 }
 
 void TTVDBFrm::selectPage(int page) {
@@ -649,24 +677,30 @@ void TTVDBFrm::StatSavebtnClick() {
     exportActiveTable(fn);
 }
 
+void TTVDBFrm::showProgress(qint64 done, qint64 total) {
+    const int percent = total > 0 ? int(std::clamp<qint64>(done * 100 / total, 0, 100)) : 0;
+    if (DBProgress->value() == percent) return;
+    DBProgress->setValue(percent);
+    // Shown at once; the operator's input waits until the operation ends.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::ExcludeSocketNotifiers);
+}
+
 bool TTVDBFrm::exportActiveTable(const QString& fileName) {
     const QString ext = QFileInfo(fileName).suffix().toLower();
     const DbTable t = activeTable();
     const DbGridModel& m = *models_[size_t(t)];
-    if (ext == QStringLiteral("txt")) {
+    if (ext == QStringLiteral("txt") || ext == QStringLiteral("xlsx")) {
+        // Busy cursor and gauge while the rows stream into the file.
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const DbError e = SaveToTxT(fileName, store_, t, m.ids());
+        showProgress(0, 1);
+        const auto progress = [this](int done, int total) { showProgress(done, total); };
+        const DbError e = ext == QStringLiteral("txt")
+                              ? SaveToTxT(fileName, store_, t, m.ids(), QLocale(), progress)
+                              : SaveToXlsx(fileName, store_, t, m.ids(), progress);
+        showProgress(1, 1);
         QApplication::restoreOverrideCursor();
-        if (e) {
-            say(e.text);
-            return false;
-        }
-        return true;
-    }
-    if (ext == QStringLiteral("xlsx")) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const DbError e = SaveToXlsx(fileName, store_, t, m.ids());
-        QApplication::restoreOverrideCursor();
+        showProgress(0, 1);
         if (e) {
             say(e.text);
             return false;
@@ -677,10 +711,6 @@ bool TTVDBFrm::exportActiveTable(const QString& fileName) {
                        "was written.")
             .arg(fileName));
     return false;
-}
-
-void TTVDBFrm::CreateStatPDFClick() {
-    // Comes with the database reports.
 }
 
 void TTVDBFrm::CompressDBClick() {

@@ -11,12 +11,14 @@
 #include <memory>
 
 #include "database/db_window_model.h"
+#include "reports/database_report.h"
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -48,6 +50,10 @@ public:
     DbGridModel& gridModel(DbTable t) { return *models_[size_t(t)]; }
     DbWindowCriteria criteria() const;
     QStringList chosenTypes() const;
+    // What the database report prints: the filter panel as it shows, the chart, the active
+    // table's rows in the grid's filter and order, "SizeTol" of the current row. False with the
+    // reason when the rows cannot be read.
+    bool reportInput(DbReportInput& in, QString& error);
 
     // --- replaceable for the tests
     std::function<bool(const QString&)> askYesNo;    // "Delete record?"
@@ -103,10 +109,12 @@ public:
     QComboBox *AlgList = nullptr, *AlgList2 = nullptr;
     QCheckBox *ByDate = nullptr, *ShowAllbx = nullptr;
     QLabel *FromLabel = nullptr, *ToLabel = nullptr, *JobLabel = nullptr, *PlateLabel = nullptr,
-           *UserLabel = nullptr, *AlgLabel = nullptr;
+           *UserLabel = nullptr, *AlgLabel = nullptr, *AlgLabel2 = nullptr;
     QPushButton *DataPlotbtn = nullptr, *UploadImg = nullptr, *CreateStatPDF = nullptr,
                 *Reportbtn = nullptr, *StatSavebtn = nullptr, *Cancelbtn = nullptr,
                 *ClearFilters = nullptr, *CompressDB = nullptr;
+    // Progress of the exports and of reading the rows of the report (0 to 100).
+    QProgressBar* DBProgress = nullptr;
     QChartView* MyChartView = nullptr;
     QChart* MyChart = nullptr;
     std::array<QLineSeries*, 8> series{};
@@ -132,6 +140,8 @@ private:
     void sizeColumns(DbTable t);
     void rowChanged(DbTable t, int row);
     QString typeText(int type) const;
+    // The gauge at done of total (0 when total is 0), shown at once.
+    void showProgress(qint64 done, qint64 total);
 
     DatabaseStore& store_;
     TFrmMain* main_;

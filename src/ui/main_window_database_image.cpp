@@ -30,6 +30,8 @@ bool TFrmMain::LoadStoredImage(DbTable t, qint64 id) {
         message("TAVIRON", r.message.toStdString());
         return false;
     }
+    // A new image: the manual and line modes of the previous one end, as with a loaded file.
+    endManualAndLineModes();
     if (r.structGamma) structure->GammaEdit->setText(structGammaText(*r.structGamma));
     if (r.pageChanged && wb.page <= PG_FILM) Analyzepages->setCurrentIndex(wb.page);
     DrawHist();

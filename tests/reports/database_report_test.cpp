@@ -151,6 +151,7 @@ TEST_F(DbReport, ColumnsAndConversionsPerType) {
          {"3", "n/a", "15", "120"}},
         {DBP_MASK, 3, UM_METRIC, {{"LineWidth", "31.2"}}, {"", "MR7"}, {"31.2"}},
         {DBP_PLATE, 4, UM_METRIC, {{"LineWidth", "31.2"}}, {"", "MR7"}, {"31.2"}},
+        {DBP_FILM, 3, UM_METRIC, {{"LineWidth", "18.5"}}, {"", "MR7"}, {"18.5"}},
         {DBP_STRUCTURE, 1, UM_METRIC, {{"Structure", "44"}}, {"", "MR1"}, {"44"}},
         {DBP_STRUCTURE,
          2,

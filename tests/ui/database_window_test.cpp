@@ -9,9 +9,13 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPdfDocument>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -20,6 +24,7 @@
 #include "database/database_store.h"
 #include "ui/database_window.h"
 #include "ui/main_window.h"
+#include "ui/page_lams.h"
 #include "ui_fixture.h"
 
 using namespace taviron;
@@ -94,7 +99,7 @@ TEST(Ui_DbWindow, StartsWithItsPresetsAndPageTypes) {
     EXPECT_EQ(d.w->AlgList->count(), 4); // FILM lists its line width too
     d.w->DBPages->setCurrentIndex(1);
     EXPECT_EQ(d.w->AlgList->count(), 5);
-    EXPECT_FALSE(d.w->CreateStatPDF->isEnabled());
+    EXPECT_TRUE(d.w->CreateStatPDF->isEnabled());
 }
 
 TEST(Ui_DbWindow, PlotsTwoTypesWithUnitsAndKeepsTheFilter) {
@@ -215,11 +220,16 @@ TEST(Ui_DbWindow, LoadsStoredPictureReportsAndExports) {
     DbGridModel& m = d.w->gridModel(DbTable::Mask);
     m.refresh();
     d.w->navigate(DbTable::Mask, TTVDBFrm::NavFirst);
+    // A stored image ends the manual mode of the image before, as a loaded file does.
+    d.main->ManOn = true;
+    d.main->lams->ManMaskbtn->setChecked(true);
     d.w->UploadImgClick();
     Plane want = pic;
     setContentMarker(want, CM_CORRECTED);
     EXPECT_TRUE(d.main->wb.ibmp == want);
     EXPECT_EQ(d.main->status(5), QStringLiteral("R.PDF"));
+    EXPECT_FALSE(d.main->ManOn);
+    EXPECT_FALSE(d.main->lams->ManMaskbtn->isChecked());
 
     QList<QUrl> opened;
     d.w->reportOpener = [&](const QUrl& u) {
@@ -232,17 +242,32 @@ TEST(Ui_DbWindow, LoadsStoredPictureReportsAndExports) {
 
     // The second row: a damaged picture keeps the image; a non-PDF path is refused.
     d.w->navigate(DbTable::Mask, TTVDBFrm::NavNext);
+    d.main->LineOn = true; // the image stays, and so does its line mode
     d.w->UploadImgClick();
     EXPECT_TRUE(d.main->wb.ibmp == want);
+    EXPECT_TRUE(d.main->LineOn);
     d.messages.clear();
     d.w->ReportbtnClick();
     EXPECT_EQ(opened.size(), 1);
     ASSERT_EQ(d.messages.size(), 1);
     EXPECT_TRUE(d.messages[0].contains(QStringLiteral("/etc/passwd")));
 
-    // Export: ".TXT" writes text, ".csv" writes nothing and says so.
+    // Export: ".TXT" writes text, ".csv" writes nothing and says so. The busy cursor and the
+    // gauge run while the rows stream, and both are back at rest afterwards.
+    std::vector<int> gauge;
+    bool busyWhileRunning = true;
+    QObject::connect(d.w->DBProgress, &QProgressBar::valueChanged, [&](int v) {
+        gauge.push_back(v);
+        if (v > 0)
+            busyWhileRunning = busyWhileRunning && QApplication::overrideCursor() &&
+                               QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
     const QString txt = d.home.path() + QStringLiteral("/out.TXT");
     EXPECT_TRUE(d.w->exportActiveTable(txt));
+    EXPECT_NE(std::find(gauge.begin(), gauge.end(), 100), gauge.end());
+    EXPECT_TRUE(busyWhileRunning);
+    EXPECT_EQ(d.w->DBProgress->value(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     QFile f(txt);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray all = f.readAll();
@@ -250,7 +275,11 @@ TEST(Ui_DbWindow, LoadsStoredPictureReportsAndExports) {
     EXPECT_EQ(all.count("\r\n"), 3);
     EXPECT_TRUE(all.contains("\t00123\t"));
     const QString xlsx = d.home.path() + QStringLiteral("/out.XLSX");
+    gauge.clear();
     EXPECT_TRUE(d.w->exportActiveTable(xlsx));
+    EXPECT_NE(std::find(gauge.begin(), gauge.end(), 100), gauge.end());
+    EXPECT_TRUE(busyWhileRunning);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     QFile x(xlsx);
     ASSERT_TRUE(x.open(QIODevice::ReadOnly));
     EXPECT_TRUE(x.read(2) == "PK");
@@ -316,6 +345,166 @@ TEST(Ui_DbWindow, MaintenanceAsksAMaskedPasswordAndConnections) {
     EXPECT_FALSE(d.messages.isEmpty());
     EXPECT_TRUE(d.store.isOpen());
     EXPECT_EQ(d.count("MASK"), 1);
+}
+
+TEST(Ui_DbWindow, StatisticsReportListsTheGridRowsInItsOrder) {
+    DbWin d;
+    QStringList shown;
+    d.main->showReport = [&](const QString& p) { shown << p; };
+    d.w->FromDT->setDate(QDate(2026, 5, 1));
+    d.w->ToDT->setDate(QDate(2026, 5, 31));
+    // ID order and time order: 20 before 12.35; the grid sorts by area.
+    d.add(DbTable::Mask, MT_LAMSDOT, at(2), 20);
+    d.add(DbTable::Mask, MT_LAMSDOT, at(3), 12.35);
+    d.add(DbTable::Mask, MT_LAMSDOT, at(4), 33, 25.4, QStringLiteral("J2"));
+    d.add(DbTable::Mask, MT_LAMSLINE, at(5), 0, 44);
+    d.w->FormActivate();
+    d.w->JobIDEdit->setText(QStringLiteral("J1"));
+    d.w->AlgList->setCurrentIndex(2); // dot area
+    d.w->DataPlotbtnClick();
+    DbGridModel& m = d.w->gridModel(DbTable::Mask);
+    const int area = int(m.columnNames().indexOf(QStringLiteral("DOTAREA")));
+    emit d.w->DBMASKGrid->horizontalHeader()->sectionClicked(area);
+    ASSERT_EQ(m.rowCount(), 2); // the two dot areas of J1
+    d.w->navigate(DbTable::Mask, TTVDBFrm::NavFirst);
+
+    DbReportInput in;
+    QString error;
+    ASSERT_TRUE(d.w->reportInput(in, error)) << error.toStdString();
+    EXPECT_EQ(in.page, DBP_MASK);
+    EXPECT_EQ(in.atype, MT_LAMSDOT);
+    EXPECT_EQ(in.filters[0].caption, d.w->FromLabel->text());
+    EXPECT_EQ(in.filters[0].value,
+              QDate(2026, 5, 1).toString(QLocale().dateFormat(QLocale::ShortFormat)));
+    EXPECT_EQ(in.filters[2].value, QStringLiteral("J1"));
+    EXPECT_EQ(in.filters[5].value, d.w->AlgList->currentText());
+    EXPECT_EQ(in.measResult[1], d.main->lang.text(QStringLiteral("MEASRESULT"), 1));
+    EXPECT_FALSE(in.chart.isNull());
+    ASSERT_EQ(in.rows.size(), 2u);
+    for (size_t i = 0; i < in.rows.size(); ++i) {
+        EXPECT_EQ(in.rows[i].text["DOTAREA"], m.storedValue(int(i), area).toString()) << i;
+        EXPECT_EQ(in.rows[i].text.count("Image"), 0u);
+    }
+    EXPECT_EQ(in.rows[0].text["DOTAREA"], QStringLiteral("12.35%"));
+    EXPECT_EQ(in.rows[1].text["DOTAREA"], QStringLiteral("20.00%"));
+    EXPECT_EQ(in.rows[1].dateTime, at(2));
+    EXPECT_EQ(in.rows[1].text["JOBID"], QStringLiteral("J1"));
+    EXPECT_EQ(in.sizeTol, m.storedValue(0, int(m.columnNames().indexOf("SizeTol"))).toString());
+
+    d.w->CreateStatPDF->click();
+    ASSERT_EQ(shown.size(), 1) << d.messages.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(d.home.path() + QStringLiteral("/PLOTReports/TAVIRON_")));
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral(".pdf")));
+    QPdfDocument doc;
+    ASSERT_EQ(doc.load(shown[0]), QPdfDocument::Error::None);
+    ASSERT_EQ(doc.pageCount(), 2);
+    const QString head = doc.getAllText(0).text();
+    EXPECT_TRUE(head.contains(d.w->FromLabel->text())) << head.toStdString();
+    EXPECT_TRUE(head.contains(d.w->AlgList->currentText()));
+    // The small list font comes back in pieces: compared without white space.
+    const QString list = doc.getAllText(1).text().remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(list.contains(QStringLiteral("PAGE:1"))) << list.toStdString();
+    const qsizetype first = list.indexOf(QStringLiteral("12.35%"));
+    const qsizetype second = list.indexOf(QStringLiteral("20.00%"));
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_LT(first, second) << "the grid's order";
+    EXPECT_FALSE(list.contains(QStringLiteral("33.00%"))) << "outside the filter";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(d.w->DBProgress->value(), 0);
+
+    // A folder that cannot be made: a message, nothing shown.
+    QDir(d.home.path() + QStringLiteral("/PLOTReports")).removeRecursively();
+    d.home.writeFile(QStringLiteral("PLOTReports"), "in the way");
+    d.messages.clear();
+    d.w->CreateStatPDF->click();
+    EXPECT_EQ(shown.size(), 1);
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_TRUE(d.messages[0].startsWith(QStringLiteral("The report cannot be written")));
+}
+
+TEST(Ui_DbWindow, LanguageTextsAtEveryActivation) {
+    DbWin d;
+    ASSERT_TRUE(d.main->lang.LoadLanguage(d.home.path(), QStringLiteral("German")).ok);
+    d.w->FormActivate();
+    EXPECT_EQ(d.w->JobLabel->text(), QStringLiteral("Auftrags-Nr."));
+    EXPECT_EQ(d.w->UserLabel->text(), QStringLiteral("Bediener"));
+    EXPECT_EQ(d.w->AlgLabel2->text(), QStringLiteral("Messart 2"));
+    EXPECT_EQ(d.w->FromLabel->text(), QStringLiteral("Von:"));
+    EXPECT_EQ(d.w->ByDate->text(), QStringLiteral("nach Datum"));
+    EXPECT_EQ(d.w->ShowAllbx->text(), QStringLiteral("Alle Datens\u00E4tze anzeigen"));
+    EXPECT_EQ(d.w->StatSavebtn->toolTip(), QStringLiteral("In Datei speichern"));
+    EXPECT_EQ(d.w->Cancelbtn->toolTip(), d.main->lang.text(QStringLiteral("MAINMENU"), 5));
+    EXPECT_EQ(d.w->DataPlotbtn->toolTip(),
+              QStringLiteral("Ausgew\u00E4hlte Messungen als Diagramm zeigen"));
+    EXPECT_EQ(d.w->AlgList->itemText(0), QStringLiteral("MASKE PIXELMUSTER"));
+
+    ASSERT_TRUE(d.main->lang.LoadLanguage(d.home.path(), QStringLiteral("English")).ok);
+    d.w->FormActivate();
+    EXPECT_EQ(d.w->JobLabel->text(), QStringLiteral("Job ID"));
+    EXPECT_EQ(d.w->UserLabel->text(), QStringLiteral("Operator"));
+    EXPECT_EQ(d.w->ShowAllbx->text(), QStringLiteral("Show all records"));
+    EXPECT_EQ(d.w->StatSavebtn->toolTip(), QStringLiteral("Save to file"));
+    EXPECT_EQ(d.w->AlgList->itemText(0), QStringLiteral("MASK PIXELPATTERN"));
+
+    // A file without the window's sections: the texts of the design stay, and no line from
+    // the top of the file lands in a caption.
+    d.home.writeFile(QStringLiteral("LANGUAGE/Bare.txt"), "first line\r\nsecond line\r\n");
+    ASSERT_TRUE(d.main->lang.LoadLanguage(d.home.path(), QStringLiteral("Bare")).ok);
+    TTVDBFrm fresh(d.store, d.main.get());
+    fresh.FormActivate();
+    EXPECT_EQ(fresh.UserLabel->text(), QStringLiteral("User"));
+    EXPECT_EQ(fresh.JobLabel->text(), QStringLiteral("Job ID"));
+    EXPECT_EQ(fresh.AlgLabel2->text(), QStringLiteral("Algorithm 2"));
+    EXPECT_EQ(fresh.ShowAllbx->text(), QStringLiteral("Show all records"));
+    for (QWidget* c : fresh.findChildren<QWidget*>())
+        EXPECT_FALSE(c->toolTip().contains(QStringLiteral("line")))
+            << c->objectName().toStdString();
+    EXPECT_EQ(fresh.AlgList->itemText(2), QStringLiteral("MASK DOT AREA"));
+}
+
+TEST(Ui_DbWindow, AnEditAnotherStationChangedGivesItsMessageAndRefreshes) {
+    DbWin d;
+    d.add(DbTable::Mask, MT_LAMSDOT, at(1), 10);
+    d.add(DbTable::Mask, MT_LAMSDOT, at(2), 11);
+    d.w->FormActivate();
+    DbGridModel& m = d.w->gridModel(DbTable::Mask);
+    m.refresh();
+    const int job = int(m.columnNames().indexOf(QStringLiteral("JOBID")));
+    DatabaseStore other{QStringLiteral("dbw3")};
+    ASSERT_TRUE(other.OpenTVDB(d.store.target().path, d.home.path()).ok());
+    const QString conflict = d.main->lang.text(QStringLiteral("DBERROR"), DbError::RowChanged);
+    ASSERT_FALSE(conflict.isEmpty());
+
+    // Posted with the navigator.
+    d.w->navigate(DbTable::Mask, TTVDBFrm::NavFirst);
+    ASSERT_EQ(m.data(m.index(0, job)).toString(), QStringLiteral("J1"));
+    ASSERT_TRUE(d.w->DBMASKGrid->model()->setData(m.index(0, job), QStringLiteral("MINE")));
+    ASSERT_TRUE(other
+                    .updateCell(DbTable::Mask, m.idAt(0), QStringLiteral("JOBID"),
+                                QStringLiteral("J1"), QStringLiteral("THEIRS"))
+                    .ok());
+    d.w->navigate(DbTable::Mask, TTVDBFrm::NavPost);
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_EQ(d.messages[0], conflict);
+    EXPECT_EQ(m.data(m.index(0, job)).toString(), QStringLiteral("THEIRS")) << "refreshed";
+    EXPECT_FALSE(m.hasPendingEdits());
+
+    // Posted by leaving the row.
+    d.w->navigate(DbTable::Mask, TTVDBFrm::NavFirst);
+    ASSERT_TRUE(d.w->DBMASKGrid->model()->setData(m.index(0, job), QStringLiteral("MINE")));
+    ASSERT_TRUE(other
+                    .updateCell(DbTable::Mask, m.idAt(0), QStringLiteral("JOBID"),
+                                QStringLiteral("THEIRS"), QStringLiteral("AGAIN"))
+                    .ok());
+    d.messages.clear();
+    d.w->navigate(DbTable::Mask, TTVDBFrm::NavNext);
+    ASSERT_EQ(d.messages.size(), 1);
+    EXPECT_EQ(d.messages[0], conflict);
+    EXPECT_EQ(m.data(m.index(0, job)).toString(), QStringLiteral("AGAIN"));
+    StoredRecord r;
+    ASSERT_TRUE(d.store.getRecord(DbTable::Mask, m.idAt(0), r).ok());
+    EXPECT_EQ(r.job.JobID, QStringLiteral("AGAIN"));
 }
 
 } // namespace
