@@ -686,20 +686,29 @@ void TTVDBFrm::showProgress(qint64 done, qint64 total) {
                                     QEventLoop::ExcludeSocketNotifiers);
 }
 
+void TTVDBFrm::setBusy(bool on) {
+    if (main_)
+        main_->busy(on);
+    else if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
 bool TTVDBFrm::exportActiveTable(const QString& fileName) {
     const QString ext = QFileInfo(fileName).suffix().toLower();
     const DbTable t = activeTable();
     const DbGridModel& m = *models_[size_t(t)];
     if (ext == QStringLiteral("txt") || ext == QStringLiteral("xlsx")) {
         // Busy cursor and gauge while the rows stream into the file.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        setBusy(true);
         showProgress(0, 1);
         const auto progress = [this](int done, int total) { showProgress(done, total); };
         const DbError e = ext == QStringLiteral("txt")
                               ? SaveToTxT(fileName, store_, t, m.ids(), QLocale(), progress)
                               : SaveToXlsx(fileName, store_, t, m.ids(), progress);
         showProgress(1, 1);
-        QApplication::restoreOverrideCursor();
+        setBusy(false);
         showProgress(0, 1);
         if (e) {
             say(e.text);
@@ -727,11 +736,11 @@ void TTVDBFrm::CompressDBClick() {
     const bool passwordOk = ask(QStringLiteral("Password"), true, password);
     const bool connectionsOk =
         passwordOk && ask(QStringLiteral("Number of connections"), false, connections);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setBusy(true);
     const MaintenanceOutcome r = taviron::CompressDB(
         store_, main_->cfg.databasePath(main_->HomeDir), main_->HomeDir,
         dbPasswordDigest(main_->cf), passwordOk, password, connectionsOk, connections);
-    QApplication::restoreOverrideCursor();
+    setBusy(false);
     password.fill(QLatin1Char(' '));
     if (!r.ran) return;
     const QString text = r.log.isEmpty() ? r.message : r.message + QStringLiteral("\n\n") + r.log;

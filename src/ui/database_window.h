@@ -142,6 +142,9 @@ private:
     QString typeText(int type) const;
     // The gauge at done of total (0 when total is 0), shown at once.
     void showProgress(qint64 done, qint64 total);
+    // Busy cursor on or off: the main window's (which also holds back network commands), else
+    // the application's.
+    void setBusy(bool on);
 
     DatabaseStore& store_;
     TFrmMain* main_;

@@ -2,7 +2,6 @@
 // active table as the grid shows them go to the report generator of the main window, which
 // writes the document into "PLOTReports"; the written report is always shown.
 
-#include <QApplication>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
@@ -97,7 +96,7 @@ bool TTVDBFrm::reportInput(DbReportInput& in, QString& error) {
 
 void TTVDBFrm::CreateStatPDFClick() {
     if (!main_) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setBusy(true);
     DbReportInput in;
     QString error;
     const bool ok = reportInput(in, error);
@@ -107,7 +106,7 @@ void TTVDBFrm::CreateStatPDFClick() {
         main_->prepareReportFrame();
         o = main_->CalRepFrm.CreatePDF(in, QDateTime::currentDateTime(), main_);
     }
-    QApplication::restoreOverrideCursor();
+    setBusy(false);
     if (!ok) return; // the store's message was shown
     if (!o.error.isEmpty()) {
         say(QStringLiteral("The report cannot be written: ") + o.error);
