@@ -543,7 +543,9 @@ void TTVDBFrm::DataPlotbtnClick() {
     QValueAxis* ys[2] = {axisY_, axisY2_};
     for (int k = 0; k < 2; ++k)
         if (ylo[k] <= yhi[k]) {
-            const double pad = std::max(1e-6, (yhi[k] - ylo[k]) * 0.05);
+            // A flat series gets a readable band around its value.
+            const double pad =
+                yhi[k] > ylo[k] ? (yhi[k] - ylo[k]) * 0.05 : std::max(1.0, std::abs(ylo[k]) * 0.05);
             ys[k]->setRange(ylo[k] - pad, yhi[k] + pad);
         }
 }

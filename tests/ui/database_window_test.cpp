@@ -507,4 +507,22 @@ TEST(Ui_DbWindow, AnEditAnotherStationChangedGivesItsMessageAndRefreshes) {
     EXPECT_EQ(r.job.JobID, QStringLiteral("AGAIN"));
 }
 
+// A picture of the window after a plot, to look at by eye: TAVIRON_SCREENSHOT_DBWINDOW names
+// the file.
+TEST(Ui_Screenshot, databaseWindowAfterAPlot) {
+    const QString out = QString::fromLocal8Bit(qgetenv("TAVIRON_SCREENSHOT_DBWINDOW"));
+    if (out.isEmpty()) GTEST_SKIP() << "TAVIRON_SCREENSHOT_DBWINDOW not set";
+    DbWin d;
+    d.w->FromDT->setDate(QDate(2026, 5, 1));
+    d.w->ToDT->setDate(QDate(2026, 5, 31));
+    for (int i = 1; i <= 20; ++i)
+        d.add(DbTable::Mask, MT_LAMSDOT, at(i), 20 + (i * 7) % 5);
+    d.w->resize(1366, 768);
+    d.w->show();
+    d.w->AlgList->setCurrentIndex(2);
+    d.w->DataPlotbtnClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.w->grab().save(out));
+}
+
 } // namespace
