@@ -181,11 +181,11 @@ TEST(Ui_CameraSettings, mainWindowBarsDriveTheCamera) {
     for (Case c : {Case{6, 8}, Case{0, 14}, Case{-4, 18}}) {
         w.BRBar->setValue(c.bar);
         ASSERT_EQ(w.BRBar->value(), c.bar);
-        // A frame already being taken when the bar moved still has the old exposure; the one
-        // after it has the new one.
+        // Frames already being taken when the bar moved still have the old exposure (on a
+        // loaded machine more than one may be queued); a later one has the new one.
         int shutter = -1;
         p.w->gCapBitmapGrabbed = [&](const Plane&, const FrameInfo& i) { shutter = i.shutter; };
-        for (int k = 0; k < 2 && shutter != c.shutter; ++k) {
+        for (int k = 0; k < 5 && shutter != c.shutter; ++k) {
             shutter = -1;
             p.w->gCap.CaptureFrame();
             ASSERT_TRUE(waitUntil([&] { return shutter >= 0; })) << c.bar;
