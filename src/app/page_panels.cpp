@@ -4,6 +4,19 @@
 
 namespace taviron {
 
+namespace {
+// The panels ShowEmpty hides, then the two it leaves as they are.
+constexpr const char* PanelNames[] = {
+    "LAMSFreqPanel",        "LamsLineWidthPanel", "LAMSDotDetailspanel",  "LAMSDotAreaPanel",
+    "LAMSSRPanel",          "PLinePanel",         "PDotAreaPanel",        "FilmLineWidthPanel",
+    "FilmDotAreaPanel",     "StructLCMPanel",     "PlateLineStructPanel", "PlateStructPanel",
+    "PlateStructAreaPanel", "FilmDotDetailsPanel"};
+} // namespace
+
+std::span<const char* const> pagePanelNames() {
+    return PanelNames;
+}
+
 void PagePanels::show(std::initializer_list<const char*> names, bool visible) {
     for (const char* n : names) {
         if (visible)

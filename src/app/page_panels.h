@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ struct PagePanels {
         if (auto it = shown.find(name); it != shown.end()) shown.erase(it);
     }
 };
+
+// Every panel the model decides: those ShowEmpty hides, the structure area panel and the film's
+// dot details. The window mirrors exactly these.
+std::span<const char* const> pagePanelNames();
 
 // A mask dot or pixel pattern display: the dot area and ruling panels, the edge factor panel
 // with the dot details of dot measurements, and the dot class tab.

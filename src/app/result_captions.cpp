@@ -10,22 +10,22 @@ constexpr ResultCaption Captions[] = {
     {"DotAreaCapMask", lang::MEASRESULT, 1, "Dot Area"},
     {"DotAreaCapPlate", lang::MEASRESULT, 1, "Dot Area"},
     {"DotAreaCapFilm", lang::MEASRESULT, 1, "Dot Area"},
-    {"DiameterCapMask", lang::MEASRESULT, 3, "Dot Diameter"},
+    {"DotDiameterCapMask", lang::MEASRESULT, 3, "Dot Diameter"},
     {"DotDiameterCapPlate", lang::MEASRESULT, 3, "Dot Diameter"},
     {"DotDiameterCapFilm", lang::MEASRESULT, 3, "Dot Diameter"},
     {"SDiameterCap", lang::MEASRESULT, 3, "Dot Diameter"},
-    {"SizeCapMask", lang::MEASRESULT, 4, "Dot Size"},
+    {"DotSizeCapMask", lang::MEASRESULT, 4, "Dot Size"},
     {"SSizeCap", lang::MEASRESULT, 4, "Dot Size"},
     {"EdgefaktorTitle", lang::MEASRESULT, 6, "Edge Factor"},
     {"EdgeFactorCapPlate", lang::MEASRESULT, 6, "Edge Factor"},
     {"FilmEdgeFaktorTitle", lang::MEASRESULT, 6, "Edge Factor"},
-    {"LineWidthCapMask", lang::MEASRESULT, 7, "Line Width"},
-    {"FLineWidthCap", lang::MEASRESULT, 7, "Line Width"},
-    {"FilmLineWidthCap", lang::MEASRESULT, 7, "Line Width"},
+    {"LineWidthLabel", lang::MEASRESULT, 7, "Line Width"},
+    {"PlateLineWidthLabel", lang::MEASRESULT, 7, "Line Width"},
+    {"FLineWidthLabel", lang::MEASRESULT, 7, "Line Width"},
     {"AlphaCapMask", lang::MEASRESULT, 8, "Alpha"},
     {"AlphaCapPlate", lang::MEASRESULT, 8, "Alpha"},
     {"AlphaCapFilm", lang::MEASRESULT, 8, "Alpha"},
-    {"SAlphaCap", lang::MEASRESULT, 8, "Alpha"},
+    {"AlphaCapStruct", lang::MEASRESULT, 8, "Alpha"},
     {"DotTolCapMask", lang::MEASRESULT, 9, "Dot Size Tolerance:"},
     {"DotTolCapPlate", lang::MEASRESULT, 9, "Dot Size Tolerance:"},
     {"TolCapStruct", lang::MEASRESULT, 9, "Dot Size Tolerance:"},
@@ -34,48 +34,37 @@ constexpr ResultCaption Captions[] = {
     {"StdDevCapMask", lang::MEASRESULT, 13, "Standard Dev."},
     {"StdDevCapPlate", lang::MEASRESULT, 13, "Standard Dev."},
     {"SStdDevCap", lang::MEASRESULT, 13, "Standard Dev."},
+    {"DotAreammG", lang::MEASRESULT, 14, "> + Tol", "> + "},
+    {"DotAreammK", lang::MEASRESULT, 14, "< - Tol", "< - "},
+    {"StructmmG", lang::MEASRESULT, 14, "> + Tol", "> + "},
+    {"StructmmK", lang::MEASRESULT, 14, "< - Tol", "< - "},
     {"CountCapMask", lang::MEASRESULT, 15, "Count"},
     {"SCountCap", lang::MEASRESULT, 15, "Count"},
-    {"PLineStructCap", lang::MEASRESULT, 19, "Line Structure"},
-    {"FreqCapMask", lang::MEASRESULT, 21, "Freq:"},
-    {"FreqPlateCap", lang::MEASRESULT, 21, "Freq:"},
-    {"PeriodeCapMask", lang::MEASRESULT, 22, "Cycle:"},
-    {"PeriodePlateCap", lang::MEASRESULT, 22, "Cycle:"},
-    {"SStructAreaCap", lang::MEASRESULT, 25, "Structure Area"},
+    {"PlateLineStructLabel", lang::MEASRESULT, 19, "Line Structure"},
+    {"FreqTitleLabel", lang::MEASRESULT, 21, "Freq:"},
+    {"StructureFreqLabel", lang::MEASRESULT, 21, "Freq:"},
+    {"CycleLabel", lang::MEASRESULT, 22, "Cycle:"},
+    {"StructureCycleLabel", lang::MEASRESULT, 22, "Cycle:"},
+    {"DotAreaCapStruct", lang::MEASRESULT, 25, "Structure Area"},
     {"DotCapStruct", lang::MAINMENU, 18, "Structure"},
 };
-
-struct ClassCaption {
-    const char* name;
-    const char* prefix;
-    const char* text;
-};
-constexpr ClassCaption ClassCaptions[] = {
-    {"DotAreammG", "> + ", "> + Tol"},
-    {"DotAreammK", "< - ", "< - Tol"},
-    {"StructmmG", "> + ", "> + Tol"},
-    {"StructmmK", "< - ", "< - Tol"},
-};
+static_assert(lang::measresult::Tolerance == 14);
 } // namespace
 
 std::span<const ResultCaption> resultCaptions() {
     return Captions;
 }
 
+QString resultCaption(const ResultCaption& c, const Language* lang) {
+    const QString section = QString::fromLatin1(c.section);
+    if (!lang || !lang->hasSection(section)) return QString::fromUtf8(c.text);
+    const QString t = lang->text(section, c.offset);
+    return c.prefix ? QString::fromLatin1(c.prefix) + t : t;
+}
+
 QString resultCaption(std::string_view name, const Language* lang) {
-    for (const ClassCaption& c : ClassCaptions) {
-        if (name != c.name) continue;
-        const QString mr = QString::fromLatin1(lang::MEASRESULT);
-        if (lang && lang->hasSection(mr))
-            return QString::fromLatin1(c.prefix) + lang->text(mr, lang::measresult::Tolerance);
-        return QString::fromLatin1(c.text);
-    }
-    for (const ResultCaption& c : Captions) {
-        if (name != c.name) continue;
-        const QString section = QString::fromLatin1(c.section);
-        if (lang && lang->hasSection(section)) return lang->text(section, c.offset);
-        return QString::fromUtf8(c.text);
-    }
+    for (const ResultCaption& c : Captions)
+        if (name == c.name) return resultCaption(c, lang);
     return {};
 }
 

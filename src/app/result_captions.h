@@ -14,17 +14,21 @@ namespace taviron {
 class Language;
 
 struct ResultCaption {
-    const char* name;    // object name of the caption label
-    const char* section; // language section
-    int offset;          // offset in the section
-    const char* text;    // built-in caption
+    const char* name;             // object name of the caption label
+    const char* section;          // language section
+    int offset;                   // offset in the section
+    const char* text;             // built-in caption
+    const char* prefix = nullptr; // put before the language text (the class labels)
 };
 
+// Every caption label of the result rows, the dot class tables included.
 std::span<const ResultCaption> resultCaptions();
 
-// Caption of a result row label in the language (null or without the section: the built-in
-// text); the class labels "DotAreammG"/"DotAreammK" (and their structure twins) are composed
-// from the tolerance text. An empty text for names that are not in the table.
+// The caption in the language (null or without the section: the built-in text); the class
+// labels "DotAreammG"/"DotAreammK" (and their structure twins) are their prefix and the
+// tolerance text.
+QString resultCaption(const ResultCaption& c, const Language* lang);
+// The same by label name; an empty text for names that are not in the table.
 QString resultCaption(std::string_view name, const Language* lang);
 
 } // namespace taviron

@@ -35,6 +35,7 @@ constexpr std::array<const char*, 12> HiddenPanels{
 void ShowEmpty(Workbench& wb, const Language* lang) {
     wb.MESSTYPE = MT_NONE;
     wb.overlayLines.clear();
+    wb.rulers.clear();
     for (const char* n : HiddenPanels)
         wb.panels.hide(n);
     if (lang && lang->hasSection(QString::fromLatin1(lang::MEASRESULT)))

@@ -62,6 +62,8 @@ struct Workbench {
     ResultLabels labels;      // captions of the pages' result and unit labels
     PagePanels panels;        // result panels shown on the pages and the MaskValues tab
     std::vector<OverlayLine> overlayLines; // lines drawn over rbmp (cleared by ShowEmpty)
+    std::vector<DistanceRuler> rulers; // measured distances over the shown picture (ShowEmpty
+                                       // and every redraw of the view clear them)
 
     // --- program-wide values set from the configuration (edge weights, capture table, ...)
     ProgramValues values;

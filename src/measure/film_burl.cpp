@@ -12,6 +12,7 @@
 #include "imaging/geometry.h"
 #include "imaging/grey_planes.h"
 #include "imaging/threshold.h"
+#include "measure/dot_class_steps.h"
 #include "measure/plate_alternative.h"
 
 namespace taviron {
@@ -140,12 +141,10 @@ PlateOutcome KodakDotbtnClick(Workbench& wb, AnalysisContext& ctx, PlateModes& m
 
     // 9. The only alternative, shown on the Plate page.
     progress.progress(80);
-    cls->next = cls->prev = nullptr;
-    ctx.GAlternative = cls;
-    ctx.ActAlternative = cls;
-    ctx.GAlternativencount = 1;
+    makeOnlyAlternative(ctx, cls);
     if (!view.display && view.UpdateImage) view.UpdateImage(wb);
     ShowAlternative(wb, ctx, cls, false, modes.GScreen, view.display, view.lang);
+    wb.panels.show({"PDotAreaPanel"});
     progress.progress(100);
     out.ran = true;
     out.showDotAreaPanel = true;

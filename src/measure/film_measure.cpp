@@ -21,6 +21,7 @@
 #include "imaging/grey_planes.h"
 #include "imaging/sharpness.h"
 #include "imaging/threshold.h"
+#include "measure/dot_class_steps.h"
 #include "measure/plate_alternative.h"
 
 namespace taviron {
@@ -40,20 +41,6 @@ double filmTolerance(const FilmInputs& in) {
     double t = 0;
     if (!GetValue(in.PlateDotTol, t) || !std::isfinite(t)) return 0;
     return t;
-}
-
-// The segmentation paints its edges into rbmp and covers only the part of the image that rbmp
-// covers; the line pattern's frequency picture leaves rbmp smaller than the image.
-void fullSizeOverlay(Workbench& wb) {
-    if (!wb.rbmp.sameSize(wb.dbmp)) wb.rbmp.assign(wb.dbmp);
-}
-
-void makeOnlyAlternative(AnalysisContext& ctx, PSortedDotList c) {
-    c->next = nullptr;
-    c->prev = nullptr;
-    ctx.GAlternative = c;
-    ctx.ActAlternative = c;
-    ctx.GAlternativencount = 1;
 }
 
 // Common start of the three analyses: modes off, fresh result and grid.
@@ -80,10 +67,9 @@ void showRecordType(Workbench& wb, const AnalysisContext& ctx, const FilmModes& 
                         filmDot || wb.isDens, view);
 }
 
-void analysisPanels(FilmOutcome& out) {
+void analysisPanels(Workbench& wb, FilmOutcome& out) {
+    wb.panels.show({"FilmDotAreaPanel", "FilmDotDetailsPanel"});
     out.ran = true;
-    out.showDotAreaPanel = true;
-    out.showDotDetailsPanel = true;
     out.addStatistic = true;
     out.releaseManualButtons = true;
     out.releaseLineButtons = true;
@@ -161,17 +147,7 @@ void ShowFilmAlternative(Workbench& wb, const AnalysisContext& ctx, const TSorte
 
 int PrepareFilm(Workbench& wb) {
     // 1. The film's grey plane. A plain picture keeps its red byte: it holds no working values.
-    if (contentMarker(wb.ibmp) == CM_PICTURE) {
-        wb.dbmp.resize(wb.ibmp.width(), wb.ibmp.height());
-        for (int y = 0; y < wb.ibmp.height(); ++y)
-            for (int x = 0; x < wb.ibmp.width(); ++x)
-                wb.dbmp.setGrey(x, y, wb.ibmp.at(x, y, 2));
-        GetHist(wb.aHist, wb.dbmp);
-    } else {
-        const TBRConv& pair = BRConv[PG_FILM];
-        GetGrayBmp16Hist(0, 10000, 255, wb.aHist, wb.ibmp, wb.dbmp, pair.m, pair.c, 1.0, wb.maxbr,
-                         wb.minbr);
-    }
+    rebuildPageGrey(wb, PG_FILM);
     // 2. Threshold and the two populations.
     int32_t prozent = 0, th = 0, l = 0, r = 0;
     GetThreshold(wb.aHist, 0, 257, prozent, th, l, r);
@@ -233,20 +209,7 @@ void AnalyzeFilm(Workbench& wb, AnalysisContext& ctx, FilmModes& modes, const Fi
     progress.progress(50);
 
     // 4. The dominant colour forms the class; its grid.
-    PDotList wList = nullptr, bList = nullptr;
-    long double warea = 0, wedge = 0, barea = 0, bedge = 0;
-    int32_t wcount = 0, bcount = 0;
-    const bool dark = GetSortedDotListMask(ctx, ctx.GDotList, wList, bList, warea, wedge, barea,
-                                           bedge, wcount, bcount);
-    const PSortedDotList cls = NewSortedDotList(ctx, true);
-    cls->isBlack = dark;
-    cls->area = double(dark ? barea : warea);
-    cls->edgelen = double(dark ? bedge : wedge);
-    cls->Count = dark ? bcount : wcount;
-    cls->dots = dark ? bList : wList;
-    FreeDotListSimple(ctx.Store, dark ? wList : bList);
-    GetNachbarn(cls, cls->dots);
-    cls->distance = GetNachbarAbstand(cls->dots, cls->alpha, 1.25, 5);
+    const PSortedDotList cls = dominantColourClass(ctx);
 
     // 5. Only the dots that fit one grid cell; the class is the only alternative.
     progress.progress(50);
@@ -309,7 +272,7 @@ FilmOutcome AnalyzeFilmbtnClick(Workbench& wb, AnalysisContext& ctx, FilmModes& 
     PrepareFilm(wb);
     AnalyzeStandardFilm(wb, ctx, modes, in, view, progress);
     wb.isDens = dens;
-    analysisPanels(out);
+    analysisPanels(wb, out);
     wb.MESSTYPE = MT_FILMDOT;
     wb.MyMess.aType = MT_FILMDOT;
     progress.progress(100);
@@ -323,7 +286,7 @@ FilmOutcome AnalyseKFilmbtnClick(Workbench& wb, AnalysisContext& ctx, FilmModes&
     BusyScope busy(progress);
     PrepareFilm(wb);
     AnalyzeFilm(wb, ctx, modes, view, progress);
-    analysisPanels(out);
+    analysisPanels(wb, out);
     wb.MESSTYPE = MT_FILMSDOT;
     wb.MyMess.aType = MT_FILMSDOT;
     return out;
@@ -338,7 +301,7 @@ FilmOutcome KFilmClusterbtnClick(Workbench& wb, AnalysisContext& ctx, FilmModes&
     wb.MESSTYPE = MT_FILMCLUSTER;
     wb.MyMess.aType = MT_FILMCLUSTER;
     AnalyzeKFilm(wb, ctx, modes, view, progress, r);
-    analysisPanels(out);
+    analysisPanels(wb, out);
     return out;
 }
 
@@ -375,7 +338,7 @@ FilmOutcome ManFilmbtnClick(Workbench& wb, AnalysisContext& ctx, FilmModes& mode
         modes.ManOn = true;
     }
     // 3. Both ways the page shows a film dot measurement.
-    out.showDotAreaPanel = true;
+    wb.panels.show({"FilmDotAreaPanel"});
     wb.MESSTYPE = MT_FILMDOT;
     wb.MyMess.aType = MT_FILMDOT;
     return out;
@@ -391,7 +354,7 @@ FilmOutcome FilmAlternativeClick(Workbench& wb, AnalysisContext& ctx, FilmModes&
         ctx.ActAlternative = ctx.ActAlternative->next ? ctx.ActAlternative->next : ctx.GAlternative;
     showRecordType(wb, ctx, modes, view);
     out.ran = true;
-    out.showDotAreaPanel = true;
+    wb.panels.show({"FilmDotAreaPanel"});
     return out;
 }
 
@@ -399,30 +362,11 @@ FilmOutcome FixFScreenbtnClick(Workbench& wb, const AnalysisContext& ctx, FilmMo
                                bool& fixDown, const RulingQuery& query, const FilmView& view) {
     FilmOutcome out;
     out.ran = true;
-    if (modes.GFScreen != 0) {
-        // 1. Release the fixed ruling.
-        fixDown = false;
-        modes.GFScreen = 0;
-    } else {
-        // 2. Ask for the ruling; cancel keeps the button down and nothing fixed.
-        fixDown = true;
-        const std::optional<std::string> answer =
-            query
-                ? query("TAVIRON", wb.labels.text("LCMLabelFilm"), wb.labels.text("FilmLCMResult"))
-                : std::nullopt;
-        if (answer) {
-            const double v = GetVal(*answer);
-            if (v > 0 && std::isfinite(v)) {
-                modes.GFScreen = wb.units.PixelperInch / (v * wb.units.LUnits);
-            } else {
-                fixDown = false;
-                modes.GFScreen = 0;
-            }
-        }
-    }
+    // 1. + 2. Release the fixed ruling, or ask for one.
+    toggleFixedScreen(wb, query, "LCMLabelFilm", "FilmLCMResult", modes.GFScreen, fixDown);
     // 3. The shown class again with the new period.
     showRecordType(wb, ctx, modes, view);
-    out.showDotAreaPanel = true;
+    wb.panels.show({"FilmDotAreaPanel"});
     return out;
 }
 
@@ -431,22 +375,14 @@ bool FilmDotClick(Workbench& wb, AnalysisContext& ctx, const FilmModes& modes, i
     if (!modes.ImgCaptured || !ctx.ActAlternative) return false;
     const bool changed = EditAlternativeDot(ctx, x, y, ctrl, shift, modes.ManOn) != DotEdit::None;
     showRecordType(wb, ctx, modes, view);
+    wb.panels.show({"FilmDotAreaPanel"});
     return changed;
 }
 
 bool ShowFilmAlternativeNo(Workbench& wb, AnalysisContext& ctx, FilmModes& modes, int n,
                            const FilmView& view) {
     if (!modes.ImgCaptured || n < 1 || !ctx.GAlternative) return false;
-    int count = 0;
-    for (PSortedDotList a = ctx.GAlternative; a; a = a->next)
-        ++count;
-    // Clicks that go round the whole list end where they started, and only the last click's
-    // display stays: start from the class before the wanted one and click once.
-    const int before = int((int64_t(n) - 2 + count) % count);
-    PSortedDotList a = ctx.GAlternative;
-    for (int i = 0; i < before; ++i)
-        a = a->next;
-    ctx.ActAlternative = a;
+    ctx.ActAlternative = alternativeBefore(ctx, n);
     FilmAlternativeClick(wb, ctx, modes, view);
     return true;
 }

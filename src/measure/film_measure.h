@@ -2,8 +2,9 @@
 // The FILM page's dot measurements without the window: the standard film analysis (Analyze), the
 // mini-dot analysis, the cluster analysis, the manual dot selection, the stepping through the
 // dot classes, the fixed film ruling and the mouse edits of the shown class. Each fills MyMess,
-// the page's result labels and the overlay in rbmp (ShowFilmAlternative) and tells the window
-// what else to show.
+// the page's result labels, the overlay in rbmp (ShowFilmAlternative) and the shown panels
+// (FilmDotAreaPanel, after an analysis also FilmDotDetailsPanel) and tells the window what else
+// to do.
 //
 // The window keeps its modes and buttons (ImgCaptured, ManOn, LineOn, GFScreen, the button
 // states) and hands them in; these functions change the modes they are given and report the
@@ -43,8 +44,6 @@ using FilmView = PlateView;
 // What the window does after a film procedure.
 struct FilmOutcome {
     bool ran = false;                  // the procedure ran (an image was present)
-    bool showDotAreaPanel = false;     // make FilmDotAreaPanel visible
-    bool showDotDetailsPanel = false;  // make FilmDotDetailsPanel visible (top alignment)
     bool addStatistic = false;         // add MyMess to the statistics when collecting
     bool releaseManualButtons = false; // release ManPlatebtn, ManMaskbtn, ManFilmbtn
     bool releaseLineButtons = false;   // release LineBtn, FLinebtn (and FilmLinebtn)

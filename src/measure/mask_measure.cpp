@@ -12,6 +12,7 @@
 #include "app/value_text.h"
 #include "imaging/geometry.h"
 #include "imaging/threshold.h"
+#include "measure/dot_class_steps.h"
 #include "measure/structure_cells.h"
 
 namespace taviron {
@@ -19,21 +20,6 @@ namespace taviron {
 namespace {
 
 const TRect WholeImage{0, 0, ImWidth, ImHeight};
-
-// The class becomes the only alternative.
-void makeOnlyAlternative(AnalysisContext& ctx, PSortedDotList c) {
-    c->next = nullptr;
-    c->prev = nullptr;
-    ctx.GAlternative = c;
-    ctx.ActAlternative = c;
-    ctx.GAlternativencount = 1;
-}
-
-// The segmentation paints its edges into rbmp and only covers the part of the image that rbmp
-// covers; the frequency picture of the line pattern leaves rbmp smaller than the image.
-void fullSizeOverlay(Workbench& wb) {
-    if (!wb.rbmp.sameSize(wb.dbmp)) wb.rbmp = wb.dbmp;
-}
 
 // Threshold of the dot measurements: between TH and the population of the dots.
 void fillMaskThreshold(const Workbench& wb, AnalysisContext& ctx) {
@@ -90,20 +76,8 @@ PSortedDotList MaskDotClass(Workbench& wb, AnalysisContext& ctx,
         GetDotSizeMask(d, ctx.GResult, edgeWeight, d->fsize, d->fedge);
     sink.progress(50);
 
-    PDotList wList = nullptr, bList = nullptr;
-    long double warea = 0, wedge = 0, barea = 0, bedge = 0;
-    int32_t wcount = 0, bcount = 0;
-    const bool dark = GetSortedDotListMask(ctx, ctx.GDotList, wList, bList, warea, wedge, barea,
-                                           bedge, wcount, bcount);
-    const PSortedDotList cls = NewSortedDotList(ctx, true);
-    cls->isBlack = dark;
-    cls->area = double(dark ? barea : warea);
-    cls->edgelen = double(dark ? bedge : wedge);
-    cls->Count = dark ? bcount : wcount;
-    cls->dots = dark ? bList : wList;
-    FreeDotListSimple(ctx.Store, dark ? wList : bList);
-    GetNachbarn(cls, cls->dots);
-    cls->distance = GetNachbarAbstand(cls->dots, cls->alpha, 1.25, 5);
+    // The dominant colour forms the class; its grid.
+    const PSortedDotList cls = dominantColourClass(ctx);
 
     // 4. Only the dots that fit one grid cell.
     sink.progress(50);

@@ -12,6 +12,7 @@
 #include "imaging/grey_planes.h"
 #include "imaging/sharpness.h"
 #include "imaging/threshold.h"
+#include "measure/dot_class_steps.h"
 #include "measure/plate_alternative.h"
 
 namespace taviron {
@@ -21,28 +22,6 @@ namespace {
 // Texts far outside any sensible tolerance must not overflow the integer.
 int roundedInput(double v) {
     return int(roundEven(std::clamp(v, -1e6, 1e6)));
-}
-
-// The plate's grey plane and its histogram from the working plane: the Plate conversion pair,
-// gamma 1. A plain picture keeps its red byte, since its pixels hold no working values.
-void rebuildPlateGrey(Workbench& wb) {
-    if (contentMarker(wb.ibmp) == CM_PICTURE) {
-        wb.dbmp.resize(wb.ibmp.width(), wb.ibmp.height());
-        for (int y = 0; y < wb.ibmp.height(); ++y)
-            for (int x = 0; x < wb.ibmp.width(); ++x)
-                wb.dbmp.setGrey(x, y, wb.ibmp.at(x, y, 2));
-        GetHist(wb.aHist, wb.dbmp);
-        return;
-    }
-    const TBRConv& pair = BRConv[PG_PLATE];
-    GetGrayBmp16Hist(0, 10000, 255, wb.aHist, wb.ibmp, wb.dbmp, pair.m, pair.c, 1.0, wb.maxbr,
-                     wb.minbr);
-}
-
-// The segmentation paints its edges into rbmp and covers only the part of the image that rbmp
-// covers; the line pattern's frequency picture leaves rbmp smaller than the image.
-void fullSizeOverlay(Workbench& wb) {
-    if (!wb.rbmp.sameSize(wb.dbmp)) wb.rbmp.assign(wb.dbmp);
 }
 
 int selectThreshold(THist& h, int von) {
@@ -82,7 +61,7 @@ void showClass(Workbench& wb, const AnalysisContext& ctx, const TSortedDotList* 
 // The handlers' common preparation of the local-threshold analyses: the plate's grey plane,
 // a copy into rbmp, the threshold from bin 20 and the smoothing. Returns the threshold.
 int prepareLocalAnalysis(Workbench& wb) {
-    rebuildPlateGrey(wb);
+    rebuildPageGrey(wb, PG_PLATE);
     wb.rbmp.assign(wb.dbmp);
     const int th = selectThreshold(wb.aHist, 20);
     DrawSharp(wb.dbmp);
@@ -129,7 +108,7 @@ PlateOutcome AnalyzePlateBtnClick(Workbench& wb, AnalysisContext& ctx, PlateMode
         else
             selectThreshold(wb.aHist, 0);
     } else {
-        rebuildPlateGrey(wb);
+        rebuildPageGrey(wb, PG_PLATE);
         selectThreshold(wb.aHist, 0);
         DrawSharp(wb.dbmp);
         wb.rbmp.assign(wb.dbmp);
@@ -244,27 +223,8 @@ PlateOutcome FixScreenbtnClick(Workbench& wb, const AnalysisContext& ctx, PlateM
                                bool& fixDown, const RulingQuery& query, const PlateView& view) {
     PlateOutcome out;
     out.ran = true;
-    if (modes.GScreen != 0) {
-        // 1. Release the fixed screen.
-        fixDown = false;
-        modes.GScreen = 0;
-    } else {
-        // 2. Ask for the ruling; cancel keeps the button down and nothing fixed.
-        fixDown = true;
-        const std::optional<std::string> answer =
-            query ? query("TAVIRON", wb.labels.text("LCMLabelPlate"),
-                          wb.labels.text("PlateLCMResult"))
-                  : std::nullopt;
-        if (answer) {
-            const double r = GetVal(*answer);
-            if (r > 0 && std::isfinite(r)) {
-                modes.GScreen = wb.units.PixelperInch / (r * wb.units.LUnits);
-            } else {
-                fixDown = false;
-                modes.GScreen = 0;
-            }
-        }
-    }
+    // 1. + 2. Release the fixed screen, or ask for one.
+    toggleFixedScreen(wb, query, "LCMLabelPlate", "PlateLCMResult", modes.GScreen, fixDown);
     // 3. The shown class again with the new period.
     showClass(wb, ctx, ctx.ActAlternative, modes.GScreen, view);
     out.showDotAreaPanel = true;
@@ -287,16 +247,7 @@ PlateOutcome PlateAlternativeClick(Workbench& wb, AnalysisContext& ctx, PlateMod
 bool ShowPlateAlternativeNo(Workbench& wb, AnalysisContext& ctx, PlateModes& modes, int n,
                             const PlateView& view) {
     if (!modes.ImgCaptured || n < 1 || !ctx.GAlternative) return false;
-    int count = 0;
-    for (PSortedDotList a = ctx.GAlternative; a; a = a->next)
-        ++count;
-    // Clicks that go round the whole list end where they started, and only the last click's
-    // display stays: start from the class before the wanted one and click once.
-    const int before = int((int64_t(n) - 2 + count) % count);
-    PSortedDotList a = ctx.GAlternative;
-    for (int i = 0; i < before; ++i)
-        a = a->next;
-    ctx.ActAlternative = a;
+    ctx.ActAlternative = alternativeBefore(ctx, n);
     PlateAlternativeClick(wb, ctx, modes, view);
     return true;
 }

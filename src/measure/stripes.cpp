@@ -357,7 +357,9 @@ StripeResult LocalDensbtnClick(Workbench& wb, AnalysisContext& ctx, int Gravurew
         L.set("SDotAreaRes", MFTStr(ffFixed, 5, 1, r.R));
     }
 
-    // 11. Type of the record.
+    // 11. Type of the record; the stripe darkness replaces the structure area.
+    wb.panels.hide("PlateStructAreaPanel");
+    wb.panels.show({"PlateStructPanel"});
     wb.MESSTYPE = MT_PLATEWSI;
     Msg.aType = MT_PLATEWSI;
     sink.progress(100);

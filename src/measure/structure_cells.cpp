@@ -236,6 +236,7 @@ void AnalyzeStructurebtnClick(Workbench& wb, AnalysisContext& ctx, FftWorkspace&
     clearFramePicture(view.PlateStructHist);
     wb.MyMess.clear();
     AnalyzeWSIPlate(wb, ctx, ws, params, view, sink);
+    wb.panels.show({"PlateStructAreaPanel", "StructLCMPanel"});
     wb.MESSTYPE = MT_PLATEWSIAREA;
     wb.MyMess.aType = MT_PLATEWSIAREA;
 }

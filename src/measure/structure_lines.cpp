@@ -70,7 +70,8 @@ LinePatternResult StructAutoLineClick(Workbench& wb, AnalysisContext& ctx, const
         L.set("FreqPlate", t.freq);
     }
 
-    // 6. Type of the record.
+    // 6. Type of the record and the panels it fills.
+    wb.panels.show({"PlateLineStructPanel", "PlateStructAreaPanel"});
     wb.MESSTYPE = MT_PLATEMG;
     M.aType = MT_PLATEMG;
     sink.progress(100);

@@ -27,9 +27,9 @@ const Panel LamsPanels[] = {
     {"LAMSSRPanel",
      {{"LCMlabelMask", "LCMResult", nullptr}, {"AlphaCapMask", "AlphaRes", nullptr}}},
     {"LAMSDotDetailspanel", {{"EdgefaktorTitle", "LAMSEdgeFaktorRes", nullptr}}},
-    {"LamsLineWidthPanel", {{"LineWidthCapMask", "LineWidthRes", "LWMicronsLabel"}}},
+    {"LamsLineWidthPanel", {{"LineWidthLabel", "LineWidthRes", "LWMicronsLabel"}}},
     {"LAMSFreqPanel",
-     {{"FreqCapMask", "FreqLabel", nullptr}, {"PeriodeCapMask", "PeriodeLabel", nullptr}}},
+     {{"FreqTitleLabel", "FreqLabel", nullptr}, {"CycleLabel", "PeriodeLabel", nullptr}}},
 };
 
 const Panel PlatePanels[] = {
@@ -40,18 +40,18 @@ const Panel PlatePanels[] = {
       {"AlphaCapPlate", "PlateAlphaRes", nullptr},
       {"EdgeFactorCapPlate", "EFRes", nullptr},
       {"StdDevCapPlate", "StdDevPlate", "StdPlateUnit"}}},
-    {"PLinePanel", {{"FLineWidthCap", "FLineWidthRes", "FLineWidthUnit"}}},
+    {"PLinePanel", {{"PlateLineWidthLabel", "FLineWidthRes", "FLineWidthUnit"}}},
 };
 
 const Panel StructPanels[] = {
     {"PlateStructPanel", {{"DotCapStruct", "SDotAreaRes", nullptr}}},
-    {"PlateStructAreaPanel", {{"SStructAreaCap", "SStructAreaREs", nullptr}}},
+    {"PlateStructAreaPanel", {{"DotAreaCapStruct", "SStructAreaREs", nullptr}}},
     {"StructLCMPanel",
-     {{"StructLCMLabel", "SLCMResult", nullptr}, {"SAlphaCap", "SAlphaRes", nullptr}}},
+     {{"StructLCMLabel", "SLCMResult", nullptr}, {"AlphaCapStruct", "SAlphaRes", nullptr}}},
     {"PlateLineStructPanel",
-     {{"PLineStructCap", "PLineStructRes", nullptr},
-      {"FreqPlateCap", "FreqPlate", nullptr},
-      {"PeriodePlateCap", "PeriodePlate", nullptr}}},
+     {{"PlateLineStructLabel", "PLineStructRes", nullptr},
+      {"StructureFreqLabel", "FreqPlate", nullptr},
+      {"StructureCycleLabel", "PeriodePlate", nullptr}}},
 };
 
 // The film table also prints the dot diameter the page shows, after the angle.
@@ -62,7 +62,7 @@ const Panel FilmPanels[] = {
       {"AlphaCapFilm", "FilmAlphaREs", nullptr},
       {"DotDiameterCapFilm", "FilmDotDiameterRes", "DDFilmUnit"},
       {"FilmEdgeFaktorTitle", "FilmEdgeFaktorRes", nullptr}}},
-    {"FilmLineWidthPanel", {{"FilmLineWidthCap", "FilmLineWidthRes", "FilmLWMicronsLabel"}}},
+    {"FilmLineWidthPanel", {{"FLineWidthLabel", "FilmLineWidthRes", "FilmLWMicronsLabel"}}},
 };
 
 QString labelText(const MeasurementReport& r, const char* name) {
@@ -94,8 +94,8 @@ int copyMaskValues(ReportCanvas& c, const MeasurementReport& r, int y0, int n, i
     c.setColor(QColor(128, 128, 128));
     c.rectangle(x - 4, y0, 5 * dx + 4, 8 * n);
     text(x + 2 * dx, y0 + n, "CountCapMask");
-    text(x + 3 * dx, y0 + n, "DiameterCapMask");
-    text(x + 4 * dx, y0 + n, "SizeCapMask");
+    text(x + 3 * dx, y0 + n, "DotDiameterCapMask");
+    text(x + 4 * dx, y0 + n, "DotSizeCapMask");
     // Legend circles standing on the baseline of their row.
     const int d = n - 2;
     const struct {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/result_captions.h"
+#include "app/view_ruler.h"
 #include "app/view_startup.h"
 #include "app/workbench.h"
 #include "config/language.h"
@@ -31,12 +32,14 @@ QImage reportPicture(const Workbench& wb) {
     const QImage wrap(p.data(), p.width(), p.height(), qsizetype(p.stride()),
                       QImage::Format_BGR888);
     QImage img = wrap.convertToFormat(QImage::Format_RGB32);
-    if (!wb.overlayLines.empty()) {
+    if (!wb.overlayLines.empty() || !wb.rulers.empty()) {
         QPainter painter(&img);
         for (const OverlayLine& l : wb.overlayLines) {
             painter.setPen(QPen(QColor::fromRgb(l.rgb), l.width));
             painter.drawLine(QPointF(l.x0, l.y0), QPointF(l.x1, l.y1));
         }
+        for (const DistanceRuler& r : wb.rulers)
+            drawDistanceRuler(painter, r, 1);
     }
     return img;
 }

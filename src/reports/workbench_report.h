@@ -15,7 +15,8 @@ struct Workbench;
 // Report kind of a page (PageIndex): LAMS 1, Plate 2, Structure 3, Film 4; 0 for other pages.
 int reportIndexOfPage(int page);
 
-// The picture of rbmp as the image view shows it at 1:1, with the overlay lines.
+// The picture of rbmp as the image view shows it at 1:1, with the overlay lines and the measured
+// distances.
 QImage reportPicture(const Workbench& wb);
 
 // The report of the workbench's current measurement; the job fields are left to the caller.

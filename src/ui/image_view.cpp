@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/view_ruler.h"
+
 namespace taviron {
 
 QImage planeToImage(const Plane& p) {
@@ -56,15 +58,10 @@ void ImageView::drawLine(const QLine& l, const QColor& c, int width) {
     update();
 }
 
-void ImageView::drawText(const QPoint& centre, const QString& text, const QColor& c,
-                         int pointSize) {
+void ImageView::drawRuler(const DistanceRuler& r, int zoom) {
+    if (img_.isNull()) return;
     QPainter p(&img_);
-    QFont f = p.font();
-    f.setPointSize(pointSize);
-    p.setFont(f);
-    p.setPen(c);
-    const QRect r = p.fontMetrics().boundingRect(text);
-    p.drawText(centre.x() - r.width() / 2, centre.y() + r.height() / 2, text);
+    drawDistanceRuler(p, r, zoom >= 2 ? zoom : 1);
     p.end();
     update();
 }

@@ -25,9 +25,10 @@ public:
 
     // Inverts the pixels under the shapes (pen width 1, no brush).
     void invertShapes(const MarkShapes& s);
-    // Plain drawing into the shown picture (distance lines, fitted lines, texts).
+    // Plain drawing into the shown picture (the fitted lines of a line measurement).
     void drawLine(const QLine& l, const QColor& c, int width = 1);
-    void drawText(const QPoint& centre, const QString& text, const QColor& c, int pointSize);
+    // A measured distance (image coordinates) at the given zoom.
+    void drawRuler(const DistanceRuler& r, int zoom);
 
     const QImage& image() const { return img_; }
     QSize sizeHint() const override { return img_.size(); }

@@ -414,8 +414,6 @@ private:
     void showMaskResult();
     // Shows the result panels and the MaskValues tab as the workbench holds them.
     void mirrorPanels();
-    // Hides every result panel at once (pages whose procedures do not keep panel state yet).
-    void hideResultPanels();
     void setMaskValuesTabVisible(bool visible);
     void lineModeClick(int page);
     // Runs a Plate procedure with the window's modes and shows its outcome.

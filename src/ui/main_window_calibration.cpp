@@ -87,8 +87,8 @@ void TFrmMain::CalTargetbtnClick() {
         calibrationRefused(o);
         return;
     }
-    hideResultPanels();
     showCalibration();
+    mirrorPanels();
     DrawZoomed(wb.rbmp);
     progress(100);
 }

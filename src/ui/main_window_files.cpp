@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "app/density.h"
+#include "app/result_captions.h"
 #include "app/value_text.h"
 #include "app/view_model.h"
 #include "app/workbench_io.h"
@@ -187,7 +188,6 @@ constexpr LangEntry LanguageTable[] = {
     {lang::MAINMENU, 16, "LAMS", Prop::Tab},
     {lang::MAINMENU, 17, "Plate", Prop::Tab},
     {lang::MAINMENU, 18, "STRUCTURE", Prop::Tab},
-    {lang::MAINMENU, 18, "DotCapStruct", Prop::Text},
     {lang::MAINMENU, 19, "MaskValues", Prop::Tab},
     {lang::MAINMENU, 20, "MaskHistPage", Prop::Tab},
     {lang::MAINMENU, 21, "MaskParameter", Prop::Tab},
@@ -202,41 +202,12 @@ constexpr LangEntry LanguageTable[] = {
     {lang::MAINMENU, 29, "DisplayBrBar", Prop::Tip},
     {lang::MAINMENU, 30, "CrystalImg", Prop::Tip},
     {lang::MAINMENU, 30, "BRBar", Prop::Tip},
-    {lang::MEASRESULT, 1, "DotAreaCapMask", Prop::Text},
-    {lang::MEASRESULT, 1, "DotAreaCapPlate", Prop::Text},
-    {lang::MEASRESULT, 1, "DotAreaCapFilm", Prop::Text},
     {lang::MEASRESULT, 1, "AreaRB", Prop::Text},
     {lang::MEASRESULT, 1, "AreaRBPlate", Prop::Text},
-    {lang::MEASRESULT, 3, "DiameterCapMask", Prop::Text},
-    {lang::MEASRESULT, 3, "DotDiameterCapPlate", Prop::Text},
-    {lang::MEASRESULT, 3, "DotDiameterCapFilm", Prop::Text},
-    {lang::MEASRESULT, 3, "SDiameterCap", Prop::Text},
     {lang::MEASRESULT, 3, "DiameterRB", Prop::Text},
     {lang::MEASRESULT, 3, "DiameterRBPlate", Prop::Text},
-    {lang::MEASRESULT, 4, "SizeCapMask", Prop::Text},
-    {lang::MEASRESULT, 4, "SSizeCap", Prop::Text},
     {lang::MEASRESULT, 4, "SizeRB", Prop::Text},
     {lang::MEASRESULT, 4, "SizeRBPlate", Prop::Text},
-    {lang::MEASRESULT, 6, "EdgefaktorTitle", Prop::Text},
-    {lang::MEASRESULT, 6, "EdgeFactorCapPlate", Prop::Text},
-    {lang::MEASRESULT, 6, "FilmEdgeFaktorTitle", Prop::Text},
-    {lang::MEASRESULT, 7, "LineWidthLabel", Prop::Text},
-    {lang::MEASRESULT, 7, "PlateLineWidthLabel", Prop::Text},
-    {lang::MEASRESULT, 7, "FilmLineWidthCap", Prop::Text},
-    {lang::MEASRESULT, 8, "AlphaCapMask", Prop::Text},
-    {lang::MEASRESULT, 8, "AlphaCapPlate", Prop::Text},
-    {lang::MEASRESULT, 8, "AlphaCapFilm", Prop::Text},
-    {lang::MEASRESULT, 8, "SAlphaCap", Prop::Text},
-    {lang::MEASRESULT, 9, "DotTolCapMask", Prop::Text},
-    {lang::MEASRESULT, 9, "DotTolCapPlate", Prop::Text},
-    {lang::MEASRESULT, 9, "TolCapStruct", Prop::Text},
-    {lang::MEASRESULT, 10, "AvgCapMask", Prop::Text},
-    {lang::MEASRESULT, 10, "SAvgCap", Prop::Text},
-    {lang::MEASRESULT, 13, "StdDevCapMask", Prop::Text},
-    {lang::MEASRESULT, 13, "StdDevCapPlate", Prop::Text},
-    {lang::MEASRESULT, 13, "SStdDevCap", Prop::Text},
-    {lang::MEASRESULT, 15, "CountCapMask", Prop::Text},
-    {lang::MEASRESULT, 15, "SCountCap", Prop::Text},
     {lang::MEASRESULT, 16, "PlateDensCap", Prop::Text},
     {lang::MEASRESULT, 17, "LineLenCapMask", Prop::Text},
     {lang::MEASRESULT, 23, "PixelPatternCapMask", Prop::Text},
@@ -244,12 +215,6 @@ constexpr LangEntry LanguageTable[] = {
     {lang::MEASRESULT, 17, "FLineLenCap", Prop::Text},
     {lang::MEASRESULT, 17, "LineLenCapStruct", Prop::Text},
     {lang::MEASRESULT, 17, "FilmLineLenCap", Prop::Text},
-    {lang::MEASRESULT, 19, "PLineStructCap", Prop::Text},
-    {lang::MEASRESULT, 21, "FreqCapMask", Prop::Text},
-    {lang::MEASRESULT, 21, "FreqPlateCap", Prop::Text},
-    {lang::MEASRESULT, 22, "PeriodeCapMask", Prop::Text},
-    {lang::MEASRESULT, 22, "PeriodePlateCap", Prop::Text},
-    {lang::MEASRESULT, 25, "DotAreaCapStruct", Prop::Text},
     {lang::MEASRESULT, 37, "SizeLimitCap", Prop::Text},
     {lang::MEASRESULT, 38, "StructContrastCap", Prop::Text},
     {lang::MEASRESULT, 39, "Gammabtn", Prop::Text},
@@ -355,8 +320,7 @@ void TFrmMain::SetLanguage() {
         }
         if (QObject* o = findChild<QObject*>(name)) setProp(o, e.prop, t);
     }
-    const QString mm = QString::fromLatin1(lang::MAINMENU),
-                  mr = QString::fromLatin1(lang::MEASRESULT);
+    const QString mm = QString::fromLatin1(lang::MAINMENU);
     if (lang.hasSection(mm) && lang.hasSection(QString::fromLatin1(lang::MAINPANEL))) {
         const QString analyze = lang.text(mm, lang::mainmenu::Analyze);
         for (const CompositeHint& h : CompositeHints)
@@ -367,12 +331,11 @@ void TFrmMain::SetLanguage() {
             lang.text(QString::fromLatin1(lang::MAINPANEL), lang::mainpanel::Zoom) +
             QStringLiteral(" 1:1"));
     }
-    if (lang.hasSection(mr)) {
-        const QString tol = lang.text(mr, lang::measresult::Tolerance);
-        lams->DotAreammG->setText(QStringLiteral("> + ") + tol);
-        lams->DotAreammK->setText(QStringLiteral("< - ") + tol);
-        structure->StructmmG->setText(QStringLiteral("> + ") + tol);
-        structure->StructmmK->setText(QStringLiteral("< - ") + tol);
+    // The captions of the result rows come from the table the reports read.
+    for (const ResultCaption& c : resultCaptions()) {
+        if (!lang.hasSection(QString::fromLatin1(c.section))) continue;
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(c.name)))
+            l->setText(resultCaption(c, &lang));
     }
     // The row titles of the statistics grids follow the captions.
     if (MaskStat) CalcShowStat();

@@ -1,7 +1,6 @@
 // The FILM page of the main window and the burl button of the Plate page: gathers the pages'
 // inputs and modes, runs the film procedures and shows their outcome.
 
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -10,6 +9,7 @@
 #include "measure/film_burl.h"
 #include "measure/film_measure.h"
 #include "ui/main_window.h"
+#include "ui/main_window_modes.h"
 #include "ui/page_film.h"
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
@@ -25,12 +25,7 @@ FilmInputs filmInputs(const PlatePage& p) {
 } // namespace
 
 template <typename F> void TFrmMain::runFilm(F&& procedure) {
-    FilmModes modes;
-    modes.ImgCaptured = ImgCaptured;
-    modes.ManOn = ManOn;
-    modes.LineOn = LineOn;
-    modes.GFScreen = GFScreen;
-    modes.maxf = wb.maxf;
+    FilmModes modes = filmModes(*this);
     const DisplaySettings ds = displaySettings();
     const FilmView view{&ds, lang.count() > 0 ? &lang : nullptr};
     wb.page = PG_FILM;
@@ -51,12 +46,9 @@ template <typename F> void TFrmMain::runFilm(F&& procedure) {
             b->setChecked(false);
     if (o.hideFilmParameterPages) film->FilmParameterPages->hide();
     film->ManFilmbtn->setChecked(o.manFilmDown || ManOn);
-    // The display emptied the labels first; the panels follow.
     ShowLabels();
-    hideResultPanels();
+    mirrorPanels();
     DrawZoomed(wb.rbmp);
-    if (o.showDotAreaPanel) film->FilmDotAreaPanel->show();
-    if (o.showDotDetailsPanel) film->FilmDotDetailsPanel->show();
     if (o.addStatistic && stats.StatActive) AddStatistic();
 }
 
@@ -94,49 +86,25 @@ void TFrmMain::FixFScreenbtnClick() {
     // The button toggled itself on the click; the procedure decides from the fixed ruling.
     bool down = GFScreen != 0;
     runFilm([this, &down](FilmModes& m, const FilmView& v) {
-        const RulingQuery query = [this](const std::string& caption, const std::string& prompt,
-                                         const std::string& def) -> std::optional<std::string> {
-            const QString c = QString::fromStdString(caption), p = QString::fromStdString(prompt),
-                          d = QString::fromStdString(def);
-            std::optional<QString> answer;
-            if (rulingQuery) {
-                answer = rulingQuery(c, p, d);
-            } else {
-                bool ok = false;
-                const QString t = QInputDialog::getText(this, c, p, QLineEdit::Normal, d, &ok);
-                if (ok) answer = t;
-            }
-            if (!answer) return std::nullopt;
-            return answer->toStdString();
-        };
-        return taviron::FixFScreenbtnClick(wb, *actx, m, down, query, v);
+        return taviron::FixFScreenbtnClick(wb, *actx, m, down, rulingAsker(*this), v);
     });
     film->FixFScreenbtn->setChecked(down);
 }
 
 void TFrmMain::editFilmDotAt(QPoint image, bool ctrl, bool shift) {
-    FilmModes modes;
-    modes.ImgCaptured = ImgCaptured;
-    modes.ManOn = ManOn;
-    modes.LineOn = LineOn;
-    modes.GFScreen = GFScreen;
+    const FilmModes modes = filmModes(*this);
     const DisplaySettings ds = displaySettings();
     const FilmView view{&ds, lang.count() > 0 ? &lang : nullptr};
     wb.page = PG_FILM;
     FilmDotClick(wb, *actx, modes, image.x(), image.y(), ctrl, shift, view);
     ShowLabels();
-    hideResultPanels();
+    mirrorPanels();
     DrawZoomed(wb.rbmp);
-    film->FilmDotAreaPanel->show();
 }
 
 void TFrmMain::KodakDotbtnClick() {
     if (!ImgCaptured) return;
-    PlateModes modes;
-    modes.ImgCaptured = ImgCaptured;
-    modes.ManOn = ManOn;
-    modes.LineOn = LineOn;
-    modes.GScreen = GScreen;
+    PlateModes modes = plateModes(*this);
     BurlInputs in;
     in.SizeLimit = plate->SizeLimit->text().toStdString();
     in.PlateTHBar = plate->PlateTHBar->value();
@@ -149,9 +117,8 @@ void TFrmMain::KodakDotbtnClick() {
         b->setChecked(false);
     if (o.drawHist) DrawHist();
     ShowLabels();
-    hideResultPanels();
+    mirrorPanels();
     DrawZoomed(wb.rbmp);
-    if (o.showDotAreaPanel) plate->PDotAreaPanel->show();
 }
 
 void TFrmMain::connectFilmPage() {

@@ -50,13 +50,8 @@ void TFrmMain::setMaskValuesTabVisible(bool visible) {
     lams->MaskPageControl->setTabVisible(lams->MaskPageControl->indexOf(lams->MaskValues), visible);
 }
 
-void TFrmMain::hideResultPanels() {
-    for (const char* n : emptyHiddenPanels())
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(n))) w->hide();
-}
-
 void TFrmMain::mirrorPanels() {
-    for (const char* n : emptyHiddenPanels())
+    for (const char* n : pagePanelNames())
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(n)))
             w->setVisible(wb.panels.isShown(n));
     setMaskValuesTabVisible(wb.panels.MaskValues);
@@ -184,11 +179,6 @@ void TFrmMain::AutoLineClick() {
     ShowLabels();
     mirrorPanels();
     if (r.rc < 0 && !r.composite.empty()) AnalyseImage->showImage(planeToImage(r.composite));
-    setMaskValuesTabVisible(false);
-    lams->LAMSDotAreaPanel->show();
-    lams->LamsLineWidthPanel->show();
-    lams->LAMSFreqPanel->show();
-    lams->LAMSSRPanel->hide();
     if (stats.StatActive) AddStatistic();
 }
 

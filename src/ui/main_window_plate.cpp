@@ -1,7 +1,6 @@
 // The Plate page of the main window: gathers the page's inputs and modes, runs the plate
 // procedures and shows their outcome.
 
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "app/view_model.h"
 #include "measure/plate_measure.h"
 #include "ui/main_window.h"
+#include "ui/main_window_modes.h"
 #include "ui/page_camera.h"
 #include "ui/page_film.h"
 #include "ui/page_lams.h"
@@ -41,12 +41,7 @@ DisplaySettings TFrmMain::displaySettings() const {
 }
 
 template <typename F> void TFrmMain::runPlate(F&& procedure) {
-    PlateModes modes;
-    modes.ImgCaptured = ImgCaptured;
-    modes.ManOn = ManOn;
-    modes.LineOn = LineOn;
-    modes.GScreen = GScreen;
-    modes.maxf = wb.maxf;
+    PlateModes modes = plateModes(*this);
     const DisplaySettings ds = displaySettings();
     const PlateView view{&ds, lang.count() > 0 ? &lang : nullptr};
     const PlateOutcome o = procedure(modes, view);
@@ -110,18 +105,9 @@ void TFrmMain::AlternativebtnClick() {
 void TFrmMain::FixScreenbtnClick() {
     bool down = plate->FixScreenbtn->isChecked();
     runPlate([this, &down](PlateModes& m, const PlateView& v) {
-        const RulingQuery query = [this](const std::string& caption, const std::string& prompt,
-                                         const std::string& def) -> std::optional<std::string> {
-            bool ok = false;
-            const QString t = QInputDialog::getText(
-                this, QString::fromStdString(caption), QString::fromStdString(prompt),
-                QLineEdit::Normal, QString::fromStdString(def), &ok);
-            if (!ok) return std::nullopt;
-            return t.toStdString();
-        };
         // The button toggled itself on the click; the procedure decides from the state before.
         bool before = GScreen != 0;
-        PlateOutcome o = taviron::FixScreenbtnClick(wb, *actx, m, before, query, v);
+        PlateOutcome o = taviron::FixScreenbtnClick(wb, *actx, m, before, rulingAsker(*this), v);
         down = before;
         return o;
     });
@@ -129,11 +115,7 @@ void TFrmMain::FixScreenbtnClick() {
 }
 
 void TFrmMain::editPlateDotAt(QPoint image, bool ctrl, bool shift) {
-    PlateModes modes;
-    modes.ImgCaptured = ImgCaptured;
-    modes.ManOn = ManOn;
-    modes.LineOn = LineOn;
-    modes.GScreen = GScreen;
+    const PlateModes modes = plateModes(*this);
     const DisplaySettings ds = displaySettings();
     const PlateView view{&ds, lang.count() > 0 ? &lang : nullptr};
     PlateDotClick(wb, *actx, modes, image.x(), image.y(), ctrl, shift, view);

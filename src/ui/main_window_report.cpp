@@ -7,9 +7,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include <algorithm>
-
-#include "app/view_empty.h"
 #include "app/view_startup.h"
 #include "reports/workbench_report.h"
 #include "ui/main_window.h"
@@ -39,15 +36,8 @@ MeasurementReport TFrmMain::pageReport() const {
         const auto* l = findChild<QLabel*>(QString::fromUtf8(name.data(), qsizetype(name.size())));
         return l ? l->text() : QString();
     };
-    // Panels the workbench keeps follow it; the others follow their widgets.
-    r.panelShown = [this](std::string_view name) {
-        const auto hidden = emptyHiddenPanels();
-        if (std::find_if(hidden.begin(), hidden.end(), [&](const char* n) { return name == n; }) !=
-            hidden.end())
-            return wb.panels.isShown(name);
-        const auto* w = findChild<QWidget*>(QString::fromUtf8(name.data(), qsizetype(name.size())));
-        return w && !w->isHidden();
-    };
+    // The workbench decides the shown panels; the window mirrors them.
+    r.panelShown = [this](std::string_view name) { return wb.panels.isShown(name); };
     r.maskValues = wb.panels.MaskValues;
     r.tolerance = lams->TolEdit->text();
     r.productName = productName(Brand);

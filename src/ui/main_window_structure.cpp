@@ -41,10 +41,8 @@ void TFrmMain::AnalyzeStructurebtnClick() {
     taviron::AnalyzeStructurebtnClick(wb, *actx, *fftWs_, structureParams(), structureView, *this);
     if (!structureView.WSILcmPlate.empty())
         structure->WSILcmPlate->setText(QString::fromStdString(structureView.WSILcmPlate));
-    hideResultPanels(); // the display emptied the labels first
     ShowLabels();
-    structure->PlateStructAreaPanel->show();
-    structure->StructLCMPanel->show();
+    mirrorPanels();
     structure->PlateStructHist->setImage(planeToImage(structureView.PlateStructHist));
     // The size histogram of the structure cells is drawn into the LAMS page's picture.
     lams->MaskHistImg->setImage(planeToImage(structureView.mask.MaskHistImg));
@@ -59,11 +57,9 @@ void TFrmMain::StructAutoLineClick() {
     wb.page = PG_STRUCTURE;
     const LinePatternResult r =
         taviron::StructAutoLineClick(wb, *actx, lang.count() > 0 ? &lang : nullptr, *this);
-    hideResultPanels();
     ShowLabels();
+    mirrorPanels();
     if (r.rc < 0 && !r.composite.empty()) AnalyseImage->showImage(planeToImage(r.composite));
-    structure->PlateLineStructPanel->show();
-    structure->PlateStructAreaPanel->show();
 }
 
 void TFrmMain::LocalDensbtnClick() {
@@ -72,13 +68,11 @@ void TFrmMain::LocalDensbtnClick() {
     const StripeResult r =
         taviron::LocalDensbtnClick(wb, *actx, wb.values.Gravurewidth, HomeDir.toStdString(),
                                    lang.count() > 0 ? &lang : nullptr, *this);
-    hideResultPanels();
     ShowLabels();
+    mirrorPanels();
     structure->StripImage->setFixedWidth(r.StripImage.width());
     structure->StripImage->setImage(planeToImage(r.StripImage));
     structure->PlateStructHist->setImage(planeToImage(r.PlateStructHist));
-    structure->PlateStructAreaPanel->hide();
-    structure->PlateStructPanel->show();
     DrawZoomed(wb.rbmp);
     FFTAmplitudeChange();
     if (!r.fileError.empty()) message("TAVIRON", r.fileError);

@@ -17,6 +17,7 @@
 #include "app/view_empty.h"
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
+#include "app/view_ruler.h"
 #include "app/view_spectrum.h"
 #include "config/language_ids.h"
 #include "imaging/sharpness.h"
@@ -270,6 +271,7 @@ void TFrmMain::GammabtnClick() {
 
 void TFrmMain::DrawZoomed(const Plane& abmp) {
     AnalyseImage->showPlane(abmp, ZoomOn);
+    wb.rulers.clear(); // the new picture holds no measured distance
     StartPos = noPoint();
     OldMark = noPoint();
 }
@@ -365,27 +367,17 @@ void TFrmMain::AnalyseImageMouseUp(QPoint p, Qt::MouseButton b, Qt::KeyboardModi
     if (a == MouseUpAction::LineWidth) {
         const QPoint start = StartPos;
         CalcLine(p, start);
-        switch (activePage()) {
-        case PG_LAMS:
-            lams->LamsLineWidthPanel->show();
-            break;
-        case PG_PLATE:
-            plate->PLinePanel->show();
-            break;
-        case PG_FILM:
-            film->FilmLineWidthPanel->show();
-            break;
-        default:
-            break;
-        }
+        showLineModePanels(wb, activePage());
+        mirrorPanels();
     } else if (a == MouseUpAction::Distance) {
-        AnalyseImage->drawLine(QLine(StartPos, p), QColor(0, 255, 255));
         const double d = imageDistance(StartPos, p, ZoomOn);
         const DistanceTexts t =
             distanceTexts(d, wb.units.PixelperInch, wb.units.SUnits, wb.units.Digits);
         setStatus(0, t.length);
         setStatus(3, t.pixels);
-        AnalyseImage->drawText((StartPos + p) / 2, t.length, Qt::red, 12);
+        // Kept in the workbench, so that the report draws it into its picture as well.
+        wb.rulers.push_back(distanceRuler(StartPos, p, ZoomOn, t.length));
+        AnalyseImage->drawRuler(wb.rulers.back(), ZoomOn);
     }
     StartPos = noPoint();
     OldMark = noPoint();

@@ -47,7 +47,7 @@ FilmPage::FilmPage(QWidget* parent) : QWidget(parent) {
     FilmDotDetailsPanel->hide();
     v->addWidget(FilmDotDetailsPanel);
     FilmLineWidthPanel = new ResultPanel(this, "FilmLineWidthPanel");
-    FilmLineWidthRes = FilmLineWidthPanel->addRow("FilmLineWidthCap", tr("Line Width"),
+    FilmLineWidthRes = FilmLineWidthPanel->addRow("FLineWidthLabel", tr("Line Width"),
                                                   "FilmLineWidthRes", QStringLiteral("---"),
                                                   makeLabel(nullptr, "FilmLWMicronsLabel",
                                                             QStringLiteral("µm")));

@@ -63,9 +63,9 @@ LamsPage::LamsPage(QWidget* parent) : QWidget(parent) {
 
     LAMSFreqPanel = new ResultPanel(this, "LAMSFreqPanel");
     FreqLabel =
-        LAMSFreqPanel->addRow("FreqCapMask", tr("Freq:"), "FreqLabel", QStringLiteral("/mm"));
+        LAMSFreqPanel->addRow("FreqTitleLabel", tr("Freq:"), "FreqLabel", QStringLiteral("/mm"));
     PeriodeLabel =
-        LAMSFreqPanel->addRow("PeriodeCapMask", tr("Cycle:"), "PeriodeLabel", QStringLiteral("µm"));
+        LAMSFreqPanel->addRow("CycleLabel", tr("Cycle:"), "PeriodeLabel", QStringLiteral("µm"));
     v->addWidget(LAMSFreqPanel);
 
     LamsLineWidthPanel = new ResultPanel(this, "LamsLineWidthPanel");
@@ -90,8 +90,8 @@ LamsPage::LamsPage(QWidget* parent) : QWidget(parent) {
     MaskValues->setObjectName(QStringLiteral("MaskValues"));
     auto* g = new QGridLayout(MaskValues);
     CountCap = makeLabel(MaskValues, "CountCapMask", tr("Count"));
-    DiameterCap = makeLabel(MaskValues, "DiameterCapMask", tr("Dot Diameter"));
-    SizeCap = makeLabel(MaskValues, "SizeCapMask", tr("Dot Size"));
+    DiameterCap = makeLabel(MaskValues, "DotDiameterCapMask", tr("Dot Diameter"));
+    SizeCap = makeLabel(MaskValues, "DotSizeCapMask", tr("Dot Size"));
     for (QLabel* l : {CountCap, DiameterCap, SizeCap})
         l->setAlignment(Qt::AlignRight);
     g->addWidget(CountCap, 0, 2);

@@ -26,7 +26,7 @@ StructurePage::StructurePage(QWidget* parent) : QWidget(parent) {
     StructLCMPanel = new ResultPanel(this, "StructLCMPanel");
     SLCMResult = StructLCMPanel->addRow("StructLCMLabel", tr("L/cm"), "SLCMResult", QStringLiteral("---"));
     StructLCMLabel = StructLCMPanel->findChild<QLabel*>(QStringLiteral("StructLCMLabel"));
-    SAlphaRes = StructLCMPanel->addRow("SAlphaCap", tr("Alpha"), "SAlphaRes", QStringLiteral("---°"));
+    SAlphaRes = StructLCMPanel->addRow("AlphaCapStruct", tr("Alpha"), "SAlphaRes", QStringLiteral("---°"));
     v->addWidget(StructLCMPanel);
     PlateStructPanel = new ResultPanel(this, "PlateStructPanel");
     SDotAreaRes = PlateStructPanel->addRow("DotCapStruct", tr("Structure"), "SDotAreaRes",
@@ -34,10 +34,10 @@ StructurePage::StructurePage(QWidget* parent) : QWidget(parent) {
     DotCapStruct = PlateStructPanel->findChild<QLabel*>(QStringLiteral("DotCapStruct"));
     v->addWidget(PlateStructPanel);
     PlateLineStructPanel = new ResultPanel(this, "PlateLineStructPanel");
-    PLineStructRes = PlateLineStructPanel->addRow("PLineStructCap", tr("Line Structure"),
+    PLineStructRes = PlateLineStructPanel->addRow("PlateLineStructLabel", tr("Line Structure"),
                                                   "PLineStructRes", QStringLiteral("---"));
-    FreqPlate = PlateLineStructPanel->addRow("FreqPlateCap", tr("Freq:"), "FreqPlate", QStringLiteral("/mm"));
-    PeriodePlate = PlateLineStructPanel->addRow("PeriodePlateCap", tr("Cycle:"), "PeriodePlate",
+    FreqPlate = PlateLineStructPanel->addRow("StructureFreqLabel", tr("Freq:"), "FreqPlate", QStringLiteral("/mm"));
+    PeriodePlate = PlateLineStructPanel->addRow("StructureCycleLabel", tr("Cycle:"), "PeriodePlate",
                                                 QStringLiteral("µm"));
     v->addWidget(PlateLineStructPanel);
     PlateStructAreaPanel = new ResultPanel(this, "PlateStructAreaPanel");

@@ -58,10 +58,22 @@ TEST(PagePanels, ShowEmptyHidesResultPanelsAndDropsOverlayLines) {
     showLinePatternPanels(*wb);
     wb->panels.show({"PlateStructAreaPanel"}); // a panel ShowEmpty does not own
     wb->overlayLines.push_back({1, 2, 3, 4});
+    wb->rulers.push_back({5, 6, 7, 8, "10.00 µm"});
     ShowEmpty(*wb, nullptr);
     EXPECT_EQ(wb->panels.shown, (std::set<std::string, std::less<>>{"PlateStructAreaPanel"}));
     EXPECT_FALSE(wb->panels.MaskValues); // the tab stays as the last operation left it
     EXPECT_TRUE(wb->overlayLines.empty());
+    EXPECT_TRUE(wb->rulers.empty());
+}
+
+TEST(PagePanels, TheWindowMirrorsEveryPanelShowEmptyHides) {
+    const auto all = pagePanelNames();
+    const std::set<std::string, std::less<>> names(all.begin(), all.end());
+    EXPECT_EQ(names.size(), all.size());
+    for (const char* n : emptyHiddenPanels())
+        EXPECT_TRUE(names.count(n)) << n;
+    EXPECT_TRUE(names.count("PlateStructAreaPanel"));
+    EXPECT_TRUE(names.count("FilmDotDetailsPanel"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <string>
 
 #include "app/result_labels.h"
@@ -65,7 +66,9 @@ TEST_P(Film_Standard, measuresTheFirstClassCloseToTruth) {
     const FilmOutcome out = AnalyzeFilmbtnClick(*b.wb, *b.ctx, b.modes, b.in, {}, b.progress);
 
     ASSERT_TRUE(out.ran);
-    EXPECT_TRUE(out.addStatistic && out.showDotAreaPanel && out.showDotDetailsPanel);
+    EXPECT_TRUE(out.addStatistic);
+    EXPECT_EQ(b.wb->panels.shown,
+              (std::set<std::string, std::less<>>{"FilmDotAreaPanel", "FilmDotDetailsPanel"}));
     EXPECT_TRUE(out.releaseManualButtons);
     EXPECT_FALSE(b.modes.ManOn);
     EXPECT_FALSE(b.wb->isDens); // restored
@@ -263,7 +266,8 @@ TEST(Film_Manual, toggleAndClickToggles) {
     AnalyzeFilmbtnClick(*b.wb, *b.ctx, b.modes, b.in, {}, b.progress);
     b.modes.LineOn = true;
     FilmOutcome out = ManFilmbtnClick(*b.wb, *b.ctx, b.modes, {}, b.progress);
-    EXPECT_TRUE(out.ran && out.manFilmDown && out.showDotAreaPanel);
+    EXPECT_TRUE(out.ran && out.manFilmDown);
+    EXPECT_TRUE(b.wb->panels.isShown("FilmDotAreaPanel"));
     EXPECT_TRUE(b.modes.ManOn);
     const TSortedDotList* a = b.ctx->ActAlternative;
     ASSERT_NE(a, nullptr);

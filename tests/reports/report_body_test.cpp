@@ -127,7 +127,7 @@ TEST_F(ReportBody, PagesPlaceTheMarkBeforeTheTable) {
                    {"StdDevCapPlate", "Standard Dev."},
                    {"StdDevPlate", "2.2"},
                    {"StdPlateUnit", "µm"},
-                   {"FLineWidthCap", "Line Width"},
+                   {"PlateLineWidthLabel", "Line Width"},
                    {"FLineWidthRes", "99"},
                    {"FLineWidthUnit", "µm"},
                    {"DotAreaCapFilm", "Film Area"},
