@@ -203,6 +203,33 @@ inline void prefetchRow(const tcomplex* row, int lanes, bool write) {
         write ? __builtin_prefetch(p + b, 1) : __builtin_prefetch(p + b);
 }
 
+typedef long long v4di __attribute__((vector_size(32)));
+
+// Real parts and imaginary parts of four entries.
+[[gnu::always_inline]] inline void splitComplex(const tcomplex* src, v4d& re, v4d& im) {
+    const v4d x = Lane<4>::load(&src[0].r), y = Lane<4>::load(&src[2].r);
+    re = __builtin_shuffle(x, y, v4di{0, 2, 4, 6});
+    im = __builtin_shuffle(x, y, v4di{1, 3, 5, 7});
+}
+
+// Four entries from their real and imaginary parts.
+[[gnu::always_inline]] inline void joinComplex(tcomplex* dst, v4d re, v4d im) {
+    Lane<4>::store(&dst[0].r, __builtin_shuffle(re, im, v4di{0, 4, 1, 5}));
+    Lane<4>::store(&dst[2].r, __builtin_shuffle(re, im, v4di{2, 6, 3, 7}));
+}
+
+// Transposes the 4 x 4 matrix whose rows are a, b, c, d.
+[[gnu::always_inline]] inline void transpose4(v4d& a, v4d& b, v4d& c, v4d& d) {
+    const v4d t0 = __builtin_shuffle(a, b, v4di{0, 4, 2, 6});
+    const v4d t1 = __builtin_shuffle(a, b, v4di{1, 5, 3, 7});
+    const v4d t2 = __builtin_shuffle(c, d, v4di{0, 4, 2, 6});
+    const v4d t3 = __builtin_shuffle(c, d, v4di{1, 5, 3, 7});
+    a = __builtin_shuffle(t0, t2, v4di{0, 1, 4, 5});
+    b = __builtin_shuffle(t1, t3, v4di{0, 1, 4, 5});
+    c = __builtin_shuffle(t0, t2, v4di{2, 3, 6, 7});
+    d = __builtin_shuffle(t1, t3, v4di{2, 3, 6, 7});
+}
+
 // Gathers columns j0 .. j0 + lanes - 1 of rows 0..nx-1 in bit-reversed row order into the lanes.
 // With packB, the real parts of columns j0 + L .. j0 + L + lanesB - 1 go into the imaginary
 // parts instead (two real columns per complex lane). Returns true when every imaginary part read
@@ -220,6 +247,27 @@ template <int L>
         const tcomplex* src = c.row(int(p.bitrev[i])) + j0;
         double* r = re + size_t(i) * L;
         double* m = im + size_t(i) * L;
+        if (lanes == L && (!packB || lanesB == L)) {
+            // Whole blocks: four entries at a time, split into real and imaginary vectors.
+            v4di any = {0, 0, 0, 0};
+            const v4d zero = {0, 0, 0, 0};
+            for (int l = 0; l < L; l += 4) {
+                v4d ra, ia;
+                splitComplex(src + l, ra, ia);
+                Lane<4>::store(r + l, ra);
+                any |= ia != zero;
+                if (packB) {
+                    v4d rb, ib;
+                    splitComplex(src + L + l, rb, ib);
+                    Lane<4>::store(m + l, rb);
+                    any |= ib != zero;
+                } else {
+                    Lane<4>::store(m + l, ia);
+                }
+            }
+            nonzero |= (any[0] | any[1] | any[2] | any[3]) != 0;
+            continue;
+        }
         for (int l = 0; l < lanes; ++l) {
             r[l] = src[l].r;
             nonzero |= src[l].i != 0;
@@ -251,6 +299,12 @@ template <int L>
         tcomplex* dst = c.row(i) + j0;
         const double* r = re + size_t(i) * L;
         const double* m = im + size_t(i) * L;
+        if (lanes == L) {
+            const v4d sv = Lane<4>::splat(scale);
+            for (int l = 0; l < L; l += 4)
+                joinComplex(dst + l, Lane<4>::load(r + l) * sv, Lane<4>::load(m + l) * sv);
+            continue;
+        }
         for (int l = 0; l < lanes; ++l) dst[l].r = r[l] * scale, dst[l].i = m[l] * scale;
     }
 }
@@ -291,6 +345,16 @@ TAVIRON_FFT_CLONES bool transformColumns(TCimage& c, int nx, int ny, bool invers
             const double* mr = re + size_t(um) * L;
             const double* mi = im + size_t(um) * L;
             tcomplex* dst = c.row(u) + j0;
+            if (la == L && lb == L) {
+                const v4d hv = Lane<4>::splat(half);
+                for (int l = 0; l < L; l += 4) {
+                    const v4d ar = Lane<4>::load(zr + l), ai = Lane<4>::load(zi + l);
+                    const v4d br = Lane<4>::load(mr + l), bi = Lane<4>::load(mi + l);
+                    joinComplex(dst + l, (ar + br) * hv, (ai - bi) * hv);
+                    joinComplex(dst + L + l, (ai + bi) * hv, (br - ar) * hv);
+                }
+                continue;
+            }
             for (int l = 0; l < la; ++l)
                 dst[l].r = (zr[l] + mr[l]) * half, dst[l].i = (zi[l] - mi[l]) * half;
             for (int l = 0; l < lb; ++l)
@@ -324,6 +388,68 @@ TAVIRON_FFT_CLONES void transformRows(TCimage& c, int rows, int ny, bool inverse
     double* im = plans.im.data();
     for (int i0 = 0; i0 < rows; i0 += L) {
         const int lanes = std::min(L, rows - i0);
+        if (lanes == L && ny >= 4) {
+            // Whole blocks: 4 x 4 transposes in natural order, then the bit-reversal as swaps
+            // of whole points (all lanes at once).
+            for (int q = 0; q < L; q += 4) {
+                const tcomplex* s0 = c.row(i0 + q);
+                const tcomplex* s1 = c.row(i0 + q + 1);
+                const tcomplex* s2 = c.row(i0 + q + 2);
+                const tcomplex* s3 = c.row(i0 + q + 3);
+                for (int k = 0; k < ny; k += 4) {
+                    v4d r0, m0, r1, m1, r2, m2, r3, m3;
+                    splitComplex(s0 + k, r0, m0);
+                    splitComplex(s1 + k, r1, m1);
+                    splitComplex(s2 + k, r2, m2);
+                    splitComplex(s3 + k, r3, m3);
+                    transpose4(r0, r1, r2, r3);
+                    transpose4(m0, m1, m2, m3);
+                    double* rd = re + size_t(k) * L + q;
+                    double* md = im + size_t(k) * L + q;
+                    Lane<4>::store(rd, r0), Lane<4>::store(rd + L, r1);
+                    Lane<4>::store(rd + 2 * L, r2), Lane<4>::store(rd + 3 * L, r3);
+                    Lane<4>::store(md, m0), Lane<4>::store(md + L, m1);
+                    Lane<4>::store(md + 2 * L, m2), Lane<4>::store(md + 3 * L, m3);
+                }
+            }
+            for (int k = 0; k < ny; ++k) {
+                const int b = int(p.bitrev[k]);
+                if (b <= k) continue;
+                double* rk = re + size_t(k) * L;
+                double* rb = re + size_t(b) * L;
+                double* mk = im + size_t(k) * L;
+                double* mb = im + size_t(b) * L;
+                for (int l = 0; l < L; l += 4) {
+                    const v4d a = Lane<4>::load(rk + l), d = Lane<4>::load(rb + l);
+                    Lane<4>::store(rk + l, d), Lane<4>::store(rb + l, a);
+                    const v4d e = Lane<4>::load(mk + l), f = Lane<4>::load(mb + l);
+                    Lane<4>::store(mk + l, f), Lane<4>::store(mb + l, e);
+                }
+            }
+            passes<L, 4>(p, re, im, inverse);
+            const v4d sv = Lane<4>::splat(scale);
+            for (int q = 0; q < L; q += 4) {
+                tcomplex* d0 = c.row(i0 + q);
+                tcomplex* d1 = c.row(i0 + q + 1);
+                tcomplex* d2 = c.row(i0 + q + 2);
+                tcomplex* d3 = c.row(i0 + q + 3);
+                for (int k = 0; k < ny; k += 4) {
+                    const double* rs = re + size_t(k) * L + q;
+                    const double* ms = im + size_t(k) * L + q;
+                    v4d r0 = Lane<4>::load(rs), r1 = Lane<4>::load(rs + L);
+                    v4d r2 = Lane<4>::load(rs + 2 * L), r3 = Lane<4>::load(rs + 3 * L);
+                    v4d m0 = Lane<4>::load(ms), m1 = Lane<4>::load(ms + L);
+                    v4d m2 = Lane<4>::load(ms + 2 * L), m3 = Lane<4>::load(ms + 3 * L);
+                    transpose4(r0, r1, r2, r3);
+                    transpose4(m0, m1, m2, m3);
+                    joinComplex(d0 + k, r0 * sv, m0 * sv);
+                    joinComplex(d1 + k, r1 * sv, m1 * sv);
+                    joinComplex(d2 + k, r2 * sv, m2 * sv);
+                    joinComplex(d3 + k, r3 * sv, m3 * sv);
+                }
+            }
+            continue;
+        }
         for (int l = 0; l < lanes; ++l) {
             const tcomplex* src = c.row(i0 + l);
             for (int k = 0; k < ny; ++k) {
