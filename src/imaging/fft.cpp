@@ -15,29 +15,19 @@ namespace taviron {
 // ---------------------------------------------------------------------------------------------
 // Complex planes and plans
 
-namespace {
-constexpr size_t HugePage = size_t(2) << 20;
-}
-
-void* allocatePlaneBytes(size_t bytes) {
-    if (bytes < 2 * HugePage) return ::operator new(bytes);
-    const size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-    void* p = std::aligned_alloc(HugePage, rounded);
-    if (!p) throw std::bad_alloc();
-    madvise(p, rounded, MADV_HUGEPAGE); // a hint: without huge pages the plane works the same
-    return p;
-}
-
-void freePlaneBytes(void* p, size_t bytes) {
-    if (bytes < 2 * HugePage)
-        ::operator delete(p);
-    else
-        std::free(p);
-}
-
 void TCimage::ensure(int side) {
     if (side <= n_) return;
-    std::vector<tcomplex, PlaneAllocator<tcomplex>> grown(size_t(side) * side);
+    // A large plane asks for huge pages before its first touch, so that the transform's passes
+    // down the columns (one row apart each) do not run out of address translations. Only a
+    // hint: without them the plane works the same.
+    std::vector<tcomplex> grown;
+    const size_t count = size_t(side) * side;
+    grown.reserve(count);
+    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(grown.data()) + HugePage - 1) & ~(HugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(grown.data() + count)) & ~(HugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    grown.resize(count);
     for (int u = 0; u < n_; ++u) std::copy(row(u), row(u) + n_, grown.data() + size_t(u) * side);
     data_.swap(grown);
     n_ = side;
@@ -57,7 +47,14 @@ const FftPlans::Plan& FftPlans::get(int log2n) {
     if (p.n != 0) return p;
     const int n = 1 << log2n;
     p.n = n;
-    p.log2n = log2n;
+    p.wr.resize(std::max(n / 2, 1));
+    p.wi.resize(std::max(n / 2, 1));
+    for (int k = 0; k < n / 2; ++k) {
+        // Twiddles from long double angles: each is correctly rounded, unlike a recurrence.
+        const long double a = 2.0L * std::numbers::pi_v<long double> * k / n;
+        p.wr[k] = double(std::cos(a));
+        p.wi[k] = double(-std::sin(a));
+    }
     p.bitrev.resize(n);
     for (int i = 0; i < n; ++i) {
         uint32_t r = 0;
@@ -65,15 +62,6 @@ const FftPlans::Plan& FftPlans::get(int log2n) {
             if (i & (1 << b)) r |= 1u << (log2n - 1 - b);
         p.bitrev[i] = r;
     }
-    // Twiddles from long double angles: each is correctly rounded, unlike a recurrence.
-    p.tw4.clear();
-    for (int h = (log2n % 2) ? 2 : 1; 4 * h <= n; h *= 4)
-        for (int k = 0; k < h; ++k)
-            for (int j = 1; j <= 3; ++j) {
-                const long double a = 2.0L * std::numbers::pi_v<long double> * (j * k) / (4 * h);
-                p.tw4.push_back(double(std::cos(a)));
-                p.tw4.push_back(double(-std::sin(a)));
-            }
     return p;
 }
 
@@ -122,8 +110,10 @@ template <int B, int W>
     using L = Lane<W>;
     using V = typename L::V;
     const int n = p.n;
+    int log2n = 0;
+    while ((1 << log2n) < n) ++log2n;
     int h = 1;
-    if (p.log2n % 2) {
+    if (log2n % 2) {
         for (int a = 0; a < n; a += 2) {
             double* ra = re + size_t(a) * B;
             double* ia = im + size_t(a) * B;
@@ -140,12 +130,24 @@ template <int B, int W>
     }
     // The forward transform turns the odd outputs by -i, the inverse one by +i.
     const double s = inverse ? -1.0 : 1.0;
-    const double* tw = p.tw4.data();
+    // w^m = exp(-2 pi i m / n) from the table of the first half turn; the second half turn is
+    // its negative.
+    auto twiddle = [&](int m, double& c, double& d) {
+        const int half = n / 2;
+        if (m < half)
+            c = p.wr[size_t(m)], d = p.wi[size_t(m)];
+        else
+            c = -p.wr[size_t(m - half)], d = -p.wi[size_t(m - half)];
+    };
     for (; 4 * h <= n; h *= 4) {
         const size_t hb = size_t(h) * B;
+        const int step = n / (4 * h); // w of the pass is the table's w^step
         for (int start = 0; start < n; start += 4 * h) {
             for (int k = 0; k < h; ++k) {
-                const double* t = tw + 6 * size_t(k);
+                double t[6];
+                twiddle(k * step, t[0], t[1]);
+                twiddle(2 * k * step, t[2], t[3]);
+                twiddle(3 * k * step, t[4], t[5]);
                 const V w1r = L::splat(t[0]), w1i = L::splat(s * t[1]);
                 const V w2r = L::splat(t[2]), w2i = L::splat(s * t[3]);
                 const V w3r = L::splat(t[4]), w3i = L::splat(s * t[5]);
@@ -177,7 +179,6 @@ template <int B, int W>
                 }
             }
         }
-        tw += 6 * size_t(h);
     }
 }
 
@@ -511,6 +512,10 @@ void FFT1D(int dir, int m, std::span<double> x, std::span<double> y) {
     for (size_t i = 0; i < n; ++i) x[i] = re[i] * scale, y[i] = im[i] * scale;
 }
 
+// A corner whose imaginary parts are all 0 (a picture) takes about half the work: two real
+// columns share one complex transform, and only rows 0 .. nx/2 are transformed along the second
+// index; the others are the mirrored conjugates, F(nx - u, v) = conj F(u, ny - v), so twin
+// coefficients of a picture's spectrum are exactly equal in amplitude.
 int FFT2D(TCimage& c, int nx, int ny, int dir, FftPlans& plans) {
     if (nx > FftMaxSide || ny > FftMaxSide) return -1;
     if (log2Exact(nx) < 0 || log2Exact(ny) < 0) return -1;

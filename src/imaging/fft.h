@@ -26,30 +26,6 @@ struct tcomplex {
 // Largest side a transform may have (and the length of a ring table minus one).
 constexpr int FftMaxSide = 1280;
 
-// Allocator of the complex planes: large planes are aligned to 2 MiB and asked for huge pages,
-// so that the transform's passes down the columns (one row apart each) do not run out of
-// address translations.
-template <class T>
-struct PlaneAllocator {
-    using value_type = T;
-    PlaneAllocator() = default;
-    template <class U>
-    PlaneAllocator(const PlaneAllocator<U>&) {}
-    T* allocate(size_t n);
-    void deallocate(T* p, size_t n);
-    bool operator==(const PlaneAllocator&) const { return true; }
-};
-void* allocatePlaneBytes(size_t bytes);
-void freePlaneBytes(void* p, size_t bytes);
-template <class T>
-T* PlaneAllocator<T>::allocate(size_t n) {
-    return static_cast<T*>(allocatePlaneBytes(n * sizeof(T)));
-}
-template <class T>
-void PlaneAllocator<T>::deallocate(T* p, size_t n) {
-    freePlaneBytes(p, n * sizeof(T));
-}
-
 // Square complex plane that grows to the largest side asked for and keeps its content.
 class TCimage {
 public:
@@ -70,23 +46,20 @@ public:
 
 private:
     int n_ = 0;
-    std::vector<tcomplex, PlaneAllocator<tcomplex>> data_;
+    std::vector<tcomplex> data_;
 };
 
 // Table indexed by integer radius.
 using TCLine = std::array<double, FftMaxSide + 1>;
 
-// Twiddle factors, bit-reversal tables and scratch lines of the transform (radix-4 passes after
-// one radix-2 pass for odd powers of two), built once per side length and reused.
+// Twiddle factors, bit-reversal tables and scratch lines of the radix-2 transform, built once per
+// side length and reused.
 class FftPlans {
 public:
     struct Plan {
         int n = 0;
-        int log2n = 0;
-        std::vector<uint32_t> bitrev; // bit-reversed index
-        // Per radix-4 pass over blocks of 4 h points, for k < h: the twiddles exp(-2 pi i j k /
-        // 4 h) for j = 1, 2, 3 as six doubles (re, im of each); the passes follow one another.
-        std::vector<double> tw4;
+        std::vector<double> wr, wi;     // exp(-2 pi i k / n), k < n / 2
+        std::vector<uint32_t> bitrev;   // bit-reversed index
     };
     const Plan& get(int log2n);
     std::vector<double> re, im; // batch scratch, lane-interleaved
@@ -109,9 +82,7 @@ void FFT1D(int dir, int m, std::span<double> x, std::span<double> y);
 
 // In-place transform of the nx x ny corner of c: first every line along the first index (nx
 // points), then every line along the second (ny points). Returns -1 and leaves c unchanged when
-// nx or ny exceeds 1280 or is not a power of two, else 0. A corner whose imaginary parts are all
-// 0 (a picture) takes about half the work: two real lines share one complex transform, and the
-// second half of the result is the mirrored conjugate of the first.
+// nx or ny exceeds 1280 or is not a power of two, else 0.
 int FFT2D(TCimage& c, int nx, int ny, int dir, FftPlans& plans);
 int FFT2D(TCimage& c, int nx, int ny, int dir);
 
