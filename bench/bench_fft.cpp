@@ -46,6 +46,27 @@ void BM_FFT2D_Forward1024(benchmark::State& state) {
 }
 BENCHMARK(BM_FFT2D_Forward1024)->Unit(benchmark::kMillisecond);
 
+// A corner with imaginary parts (an inverse transform of a filtered spectrum takes this road):
+// the full complex transform, the same work as FFTW's.
+void BM_FFT2D_ForwardComplex1024(benchmark::State& state) {
+    FftWorkspace ws;
+    TCimage src;
+    fillSource(src);
+    std::mt19937 rng(2);
+    for (int u = 0; u < N; ++u)
+        for (int v = 0; v < N; ++v) src.at(u, v).i = double(rng() % 256);
+    ws.iComp.copyFrom(src);
+    FFT2D(ws.iComp, N, N, 1, ws.plans);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ws.iComp.copyFrom(src);
+        state.ResumeTiming();
+        FFT2D(ws.iComp, N, N, 1, ws.plans);
+        benchmark::DoNotOptimize(ws.iComp.at(1, 1));
+    }
+}
+BENCHMARK(BM_FFT2D_ForwardComplex1024)->Unit(benchmark::kMillisecond);
+
 void BM_FFT2D_ForwardInverse512(benchmark::State& state) {
     FftWorkspace ws;
     TCimage src;

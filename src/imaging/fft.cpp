@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <numbers>
+
+#include <sys/mman.h>
 
 #include "imaging/geometry.h"
 
@@ -13,7 +17,17 @@ namespace taviron {
 
 void TCimage::ensure(int side) {
     if (side <= n_) return;
-    std::vector<tcomplex> grown(size_t(side) * side);
+    // A large plane asks for huge pages before its first touch, so that the transform's passes
+    // down the columns (one row apart each) do not run out of address translations. Only a
+    // hint: without them the plane works the same.
+    std::vector<tcomplex> grown;
+    const size_t count = size_t(side) * side;
+    grown.reserve(count);
+    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(grown.data()) + HugePage - 1) & ~(HugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(grown.data() + count)) & ~(HugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    grown.resize(count);
     for (int u = 0; u < n_; ++u) std::copy(row(u), row(u) + n_, grown.data() + size_t(u) * side);
     data_.swap(grown);
     n_ = side;
@@ -53,8 +67,6 @@ const FftPlans::Plan& FftPlans::get(int log2n) {
 
 namespace {
 
-constexpr int Lanes = 8; // lines transformed together: one cache line of doubles per point
-
 int log2Exact(int n) {
     if (n <= 0 || (n & (n - 1)) != 0) return -1;
     int m = 0;
@@ -62,108 +74,115 @@ int log2Exact(int n) {
     return m;
 }
 
-// Radix-2 decimation-in-time stages over B interleaved lines already in bit-reversed order:
-// point i of lane l is re[i * B + l], im[i * B + l]. Every butterfly of a stage uses one twiddle
-// for all lanes, so the lane loop is a plain vector loop.
-template <int B>
-[[gnu::always_inline]] inline void stages(const FftPlans::Plan& p, double* re, double* im,
-                                          bool inverse) {
-    const int n = p.n;
-    if (n >= 2) {
-        for (int a = 0; a < n; a += 2) {
-            double* __restrict ra = re + size_t(a) * B;
-            double* __restrict ia = im + size_t(a) * B;
-            double* __restrict rb = ra + B;
-            double* __restrict ib = ia + B;
-            for (int l = 0; l < B; ++l) {
-                const double tr = rb[l], ti = ib[l];
-                rb[l] = ra[l] - tr;
-                ib[l] = ia[l] - ti;
-                ra[l] += tr;
-                ia[l] += ti;
-            }
-        }
-    }
-    const double sign = inverse ? -1.0 : 1.0;
-    for (int half = 2; half < n; half *= 2) {
-        const int tstep = n / (2 * half);
-        for (int start = 0; start < n; start += 2 * half) {
-            for (int k = 0; k < half; ++k) {
-                const double wr = p.wr[size_t(k) * tstep];
-                const double wi = sign * p.wi[size_t(k) * tstep];
-                double* __restrict ra = re + size_t(start + k) * B;
-                double* __restrict ia = im + size_t(start + k) * B;
-                double* __restrict rb = ra + size_t(half) * B;
-                double* __restrict ib = ia + size_t(half) * B;
-                for (int l = 0; l < B; ++l) {
-                    const double xr = rb[l], xi = ib[l];
-                    const double tr = wr * xr - wi * xi;
-                    const double ti = wr * xi + wi * xr;
-                    rb[l] = ra[l] - tr;
-                    ib[l] = ia[l] - ti;
-                    ra[l] += tr;
-                    ia[l] += ti;
-                }
-            }
-        }
-    }
-}
+// The vector helpers are always inlined into their callers; their ABI never shows.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
-// The same stages for lanes in multiples of four, written with explicit four-double vectors so
-// that every butterfly is a handful of vector operations whatever the vectoriser decides.
+// Four-double vectors for the lanes; the unaligned variant has the alignment of a double, for
+// loads and stores anywhere in the lines.
 typedef double v4d __attribute__((vector_size(32)));
-// The same vector at the alignment of a double, for loads and stores anywhere in the lines.
 typedef double v4du __attribute__((vector_size(32), aligned(8)));
-#define LOAD4(p) (*reinterpret_cast<const v4du*>(p))
-#define STORE4(p, v) (*reinterpret_cast<v4du*>(p) = (v))
 
-template <int B>
-[[gnu::always_inline]] inline void stagesV(const FftPlans::Plan& p, double* re, double* im,
-                                           bool inverse) {
-    static_assert(B % 4 == 0);
+// Loads, stores and broadcasts of W lanes at once: plain doubles (W = 1) or four-double vectors.
+template <int W> struct Lane;
+template <> struct Lane<1> {
+    using V = double;
+    static V load(const double* p) { return *p; }
+    static void store(double* p, V v) { *p = v; }
+    static V splat(double d) { return d; }
+};
+template <> struct Lane<4> {
+    using V = v4d;
+    static V load(const double* p) { return *reinterpret_cast<const v4du*>(p); }
+    static void store(double* p, V v) { *reinterpret_cast<v4du*>(p) = v; }
+    static V splat(double d) { return V{d, d, d, d}; }
+};
+
+// Decimation-in-time passes over B interleaved lines already in bit-reversed order: point i of
+// lane l is re[i * B + l], im[i * B + l]. Every butterfly uses one set of twiddles for all lanes,
+// so the lane loop is a plain vector loop. An odd power of two starts with a radix-2 pass; the
+// others are radix-4 passes. A radix-4 pass over a block of 4 h points finds there the four
+// transforms of h points of the residues 0, 2, 1, 3 (mod 4) of the block's points (bit-reversed
+// order) and combines them with the twiddles w^k, w^2k, w^3k of w = exp(-+2 pi i / 4 h).
+template <int B, int W>
+[[gnu::always_inline]] inline void passes(const FftPlans::Plan& p, double* re, double* im,
+                                          bool inverse) {
+    static_assert(B % W == 0);
+    using L = Lane<W>;
+    using V = typename L::V;
     const int n = p.n;
-    if (n >= 2) {
+    int log2n = 0;
+    while ((1 << log2n) < n) ++log2n;
+    int h = 1;
+    if (log2n % 2) {
         for (int a = 0; a < n; a += 2) {
             double* ra = re + size_t(a) * B;
             double* ia = im + size_t(a) * B;
-            for (int l = 0; l < B; l += 4) {
-                const v4d xr = LOAD4(ra + l), xi = LOAD4(ia + l);
-                const v4d yr = LOAD4(ra + B + l), yi = LOAD4(ia + B + l);
-                STORE4(ra + l, xr + yr);
-                STORE4(ia + l, xi + yi);
-                STORE4(ra + B + l, xr - yr);
-                STORE4(ia + B + l, xi - yi);
+            for (int l = 0; l < B; l += W) {
+                const V xr = L::load(ra + l), xi = L::load(ia + l);
+                const V yr = L::load(ra + B + l), yi = L::load(ia + B + l);
+                L::store(ra + l, xr + yr);
+                L::store(ia + l, xi + yi);
+                L::store(ra + B + l, xr - yr);
+                L::store(ia + B + l, xi - yi);
             }
         }
+        h = 2;
     }
-    const double sign = inverse ? -1.0 : 1.0;
-    for (int half = 2; half < n; half *= 2) {
-        const int tstep = n / (2 * half);
-        for (int start = 0; start < n; start += 2 * half) {
-            for (int k = 0; k < half; ++k) {
-                const double wrs = p.wr[size_t(k) * tstep];
-                const double wis = sign * p.wi[size_t(k) * tstep];
-                const v4d wr = {wrs, wrs, wrs, wrs}, wi = {wis, wis, wis, wis};
-                double* ra = re + size_t(start + k) * B;
-                double* ia = im + size_t(start + k) * B;
-                double* rb = ra + size_t(half) * B;
-                double* ib = ia + size_t(half) * B;
-                for (int l = 0; l < B; l += 4) {
-                    const v4d xr = LOAD4(rb + l), xi = LOAD4(ib + l);
-                    const v4d tr = wr * xr - wi * xi;
-                    const v4d ti = wr * xi + wi * xr;
-                    const v4d ar = LOAD4(ra + l), ai = LOAD4(ia + l);
-                    STORE4(rb + l, ar - tr);
-                    STORE4(ib + l, ai - ti);
-                    STORE4(ra + l, ar + tr);
-                    STORE4(ia + l, ai + ti);
+    // The forward transform turns the odd outputs by -i, the inverse one by +i.
+    const double s = inverse ? -1.0 : 1.0;
+    // w^m = exp(-2 pi i m / n) from the table of the first half turn; the second half turn is
+    // its negative.
+    auto twiddle = [&](int m, double& c, double& d) {
+        const int half = n / 2;
+        if (m < half)
+            c = p.wr[size_t(m)], d = p.wi[size_t(m)];
+        else
+            c = -p.wr[size_t(m - half)], d = -p.wi[size_t(m - half)];
+    };
+    for (; 4 * h <= n; h *= 4) {
+        const size_t hb = size_t(h) * B;
+        const int step = n / (4 * h); // w of the pass is the table's w^step
+        for (int start = 0; start < n; start += 4 * h) {
+            for (int k = 0; k < h; ++k) {
+                double t[6];
+                twiddle(k * step, t[0], t[1]);
+                twiddle(2 * k * step, t[2], t[3]);
+                twiddle(3 * k * step, t[4], t[5]);
+                const V w1r = L::splat(t[0]), w1i = L::splat(s * t[1]);
+                const V w2r = L::splat(t[2]), w2i = L::splat(s * t[3]);
+                const V w3r = L::splat(t[4]), w3i = L::splat(s * t[5]);
+                const V sv = L::splat(s);
+                double* r0 = re + size_t(start + k) * B;
+                double* i0 = im + size_t(start + k) * B;
+                for (int l = 0; l < B; l += W) {
+                    const V ar = L::load(r0 + l), ai = L::load(i0 + l);
+                    const V br = L::load(r0 + hb + l), bi = L::load(i0 + hb + l);
+                    const V cr = L::load(r0 + 2 * hb + l), ci = L::load(i0 + 2 * hb + l);
+                    const V dr = L::load(r0 + 3 * hb + l), di = L::load(i0 + 3 * hb + l);
+                    // b holds residue 2 (w^2k), c residue 1 (w^k), d residue 3 (w^3k).
+                    const V t1r = w2r * br - w2i * bi, t1i = w2r * bi + w2i * br;
+                    const V t2r = w1r * cr - w1i * ci, t2i = w1r * ci + w1i * cr;
+                    const V t3r = w3r * dr - w3i * di, t3i = w3r * di + w3i * dr;
+                    const V s0r = ar + t1r, s0i = ai + t1i;
+                    const V s1r = ar - t1r, s1i = ai - t1i;
+                    const V s2r = t2r + t3r, s2i = t2i + t3i;
+                    // (t2 - t3) turned by -i (forward) or +i (inverse).
+                    const V s3r = sv * (t2i - t3i), s3i = sv * (t3r - t2r);
+                    L::store(r0 + l, s0r + s2r);
+                    L::store(i0 + l, s0i + s2i);
+                    L::store(r0 + 2 * hb + l, s0r - s2r);
+                    L::store(i0 + 2 * hb + l, s0i - s2i);
+                    L::store(r0 + hb + l, s1r + s3r);
+                    L::store(i0 + hb + l, s1i + s3i);
+                    L::store(r0 + 3 * hb + l, s1r - s3r);
+                    L::store(i0 + 3 * hb + l, s1i - s3i);
                 }
             }
         }
     }
 }
 
-// The two passes are built for the baseline and for AVX2 with FMA; the loader picks the one the
+// The passes are built for the baseline and for AVX2 with FMA; the loader picks the one the
 // processor runs.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define TAVIRON_FFT_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
@@ -171,79 +190,297 @@ template <int B>
 #define TAVIRON_FFT_CLONES
 #endif
 
-// Transforms the ny columns 0..ny-1 of the first nx rows (lines along the first index), a block
-// of ColumnLanes adjacent columns at a time. The rows of a block lie a whole plane row apart, so
-// the gather and scatter prefetch a few rows ahead.
-constexpr int ColumnLanes = 32;
+// Lines along the first index are transformed ColumnLanes adjacent columns at a time (a real
+// corner packs twice as many into the real and imaginary parts); lines along the second index
+// RowLanes rows at a time. The rows of a column block lie a whole plane row apart, so the gather
+// and scatter prefetch a few rows ahead.
+constexpr int ColumnLanes = 16;
+constexpr int RowLanes = 8;
 constexpr int PrefetchRows = 12;
 
-TAVIRON_FFT_CLONES void transformColumns(TCimage& c, int nx, int ny, bool inverse,
+inline void prefetchRow(const tcomplex* row, int lanes, bool write) {
+    const char* p = reinterpret_cast<const char*>(row);
+    for (int b = 0; b < lanes * int(sizeof(tcomplex)); b += 64)
+        write ? __builtin_prefetch(p + b, 1) : __builtin_prefetch(p + b);
+}
+
+typedef long long v4di __attribute__((vector_size(32)));
+
+// Real parts and imaginary parts of four entries.
+[[gnu::always_inline]] inline void splitComplex(const tcomplex* src, v4d& re, v4d& im) {
+    const v4d x = Lane<4>::load(&src[0].r), y = Lane<4>::load(&src[2].r);
+    re = __builtin_shuffle(x, y, v4di{0, 2, 4, 6});
+    im = __builtin_shuffle(x, y, v4di{1, 3, 5, 7});
+}
+
+// Four entries from their real and imaginary parts.
+[[gnu::always_inline]] inline void joinComplex(tcomplex* dst, v4d re, v4d im) {
+    Lane<4>::store(&dst[0].r, __builtin_shuffle(re, im, v4di{0, 4, 1, 5}));
+    Lane<4>::store(&dst[2].r, __builtin_shuffle(re, im, v4di{2, 6, 3, 7}));
+}
+
+// Transposes the 4 x 4 matrix whose rows are a, b, c, d.
+[[gnu::always_inline]] inline void transpose4(v4d& a, v4d& b, v4d& c, v4d& d) {
+    const v4d t0 = __builtin_shuffle(a, b, v4di{0, 4, 2, 6});
+    const v4d t1 = __builtin_shuffle(a, b, v4di{1, 5, 3, 7});
+    const v4d t2 = __builtin_shuffle(c, d, v4di{0, 4, 2, 6});
+    const v4d t3 = __builtin_shuffle(c, d, v4di{1, 5, 3, 7});
+    a = __builtin_shuffle(t0, t2, v4di{0, 1, 4, 5});
+    b = __builtin_shuffle(t1, t3, v4di{0, 1, 4, 5});
+    c = __builtin_shuffle(t0, t2, v4di{2, 3, 6, 7});
+    d = __builtin_shuffle(t1, t3, v4di{2, 3, 6, 7});
+}
+
+// Gathers columns j0 .. j0 + lanes - 1 of rows 0..nx-1 in bit-reversed row order into the lanes.
+// With packB, the real parts of columns j0 + L .. j0 + L + lanesB - 1 go into the imaginary
+// parts instead (two real columns per complex lane). Returns true when every imaginary part read
+// from the plane is 0.
+template <int L>
+[[gnu::always_inline]] inline bool gatherColumns(const TCimage& c, const FftPlans::Plan& p, int nx,
+                                                 int j0, int lanes, bool packB, int lanesB,
+                                                 double* re, double* im) {
+    bool nonzero = false;
+    for (int i = 0; i < nx; ++i) {
+        if (i + PrefetchRows < nx) {
+            const tcomplex* ahead = c.row(int(p.bitrev[i + PrefetchRows])) + j0;
+            prefetchRow(ahead, packB && lanesB > 0 ? L + lanesB : lanes, false);
+        }
+        const tcomplex* src = c.row(int(p.bitrev[i])) + j0;
+        double* r = re + size_t(i) * L;
+        double* m = im + size_t(i) * L;
+        if (lanes == L && (!packB || lanesB == L)) {
+            // Whole blocks: four entries at a time, split into real and imaginary vectors.
+            v4di any = {0, 0, 0, 0};
+            const v4d zero = {0, 0, 0, 0};
+            for (int l = 0; l < L; l += 4) {
+                v4d ra, ia;
+                splitComplex(src + l, ra, ia);
+                Lane<4>::store(r + l, ra);
+                any |= ia != zero;
+                if (packB) {
+                    v4d rb, ib;
+                    splitComplex(src + L + l, rb, ib);
+                    Lane<4>::store(m + l, rb);
+                    any |= ib != zero;
+                } else {
+                    Lane<4>::store(m + l, ia);
+                }
+            }
+            nonzero |= (any[0] | any[1] | any[2] | any[3]) != 0;
+            continue;
+        }
+        for (int l = 0; l < lanes; ++l) {
+            r[l] = src[l].r;
+            nonzero |= src[l].i != 0;
+        }
+        for (int l = lanes; l < L; ++l) r[l] = 0;
+        if (packB) {
+            for (int l = 0; l < lanesB; ++l) {
+                m[l] = src[L + l].r;
+                nonzero |= src[L + l].i != 0;
+            }
+            for (int l = lanesB; l < L; ++l) m[l] = 0;
+        } else {
+            for (int l = 0; l < lanes; ++l) m[l] = src[l].i;
+            for (int l = lanes; l < L; ++l) m[l] = 0;
+        }
+    }
+    return !nonzero;
+}
+
+// Complex transform of columns j0 .. j0 + lanes - 1 over the first nx rows.
+template <int L>
+[[gnu::always_inline]] inline void complexColumns(TCimage& c, const FftPlans::Plan& p, int nx,
+                                                  int j0, int lanes, bool inverse, double scale,
+                                                  double* re, double* im) {
+    gatherColumns<L>(c, p, nx, j0, lanes, false, 0, re, im);
+    passes<L, 4>(p, re, im, inverse);
+    for (int i = 0; i < nx; ++i) {
+        if (i + PrefetchRows < nx) prefetchRow(c.row(i + PrefetchRows) + j0, lanes, true);
+        tcomplex* dst = c.row(i) + j0;
+        const double* r = re + size_t(i) * L;
+        const double* m = im + size_t(i) * L;
+        if (lanes == L) {
+            const v4d sv = Lane<4>::splat(scale);
+            for (int l = 0; l < L; l += 4)
+                joinComplex(dst + l, Lane<4>::load(r + l) * sv, Lane<4>::load(m + l) * sv);
+            continue;
+        }
+        for (int l = 0; l < lanes; ++l) dst[l].r = r[l] * scale, dst[l].i = m[l] * scale;
+    }
+}
+
+// Transforms the ny columns 0..ny-1 of the first nx rows (lines along the first index). Returns
+// true when the corner was real: then only rows 0 .. nx/2 hold the result (the others are their
+// conjugates, row nx - u of row u), else every row does.
+TAVIRON_FFT_CLONES bool transformColumns(TCimage& c, int nx, int ny, bool inverse,
                                          FftPlans& plans) {
     constexpr int L = ColumnLanes;
     const FftPlans::Plan& p = plans.get(log2Exact(nx));
     const double scale = inverse ? 1.0 : 1.0 / nx;
+    const double half = 0.5 * scale;
     plans.re.resize(size_t(nx) * L);
     plans.im.resize(size_t(nx) * L);
     double* re = plans.re.data();
     double* im = plans.im.data();
-    for (int j0 = 0; j0 < ny; j0 += L) {
-        const int lanes = std::min(L, ny - j0);
-        for (int i = 0; i < nx; ++i) {
-            if (i + PrefetchRows < nx) {
-                const char* ahead = reinterpret_cast<const char*>(c.row(int(p.bitrev[i + PrefetchRows])) + j0);
-                for (int b = 0; b < lanes * int(sizeof(tcomplex)); b += 64) __builtin_prefetch(ahead + b);
-            }
-            const tcomplex* src = c.row(int(p.bitrev[i])) + j0;
-            double* r = re + size_t(i) * L;
-            double* m = im + size_t(i) * L;
-            for (int l = 0; l < lanes; ++l) r[l] = src[l].r, m[l] = src[l].i;
-            for (int l = lanes; l < L; ++l) r[l] = m[l] = 0;
+    bool allReal = true;
+    std::vector<int> realBlocks; // first columns of the blocks transformed as real pairs
+    const int mid = nx / 2;
+    for (int j0 = 0; j0 < ny; j0 += 2 * L) {
+        const int la = std::min(L, ny - j0), lb = std::clamp(ny - j0 - L, 0, L);
+        if (!gatherColumns<L>(c, p, nx, j0, la, true, lb, re, im)) {
+            // Not a picture: two complex blocks.
+            allReal = false;
+            complexColumns<L>(c, p, nx, j0, la, inverse, scale, re, im);
+            if (lb > 0) complexColumns<L>(c, p, nx, j0 + L, lb, inverse, scale, re, im);
+            continue;
         }
-        stagesV<L>(p, re, im, inverse);
-        for (int i = 0; i < nx; ++i) {
-            if (i + PrefetchRows < nx) {
-                const char* ahead = reinterpret_cast<const char*>(c.row(i + PrefetchRows) + j0);
-                for (int b = 0; b < lanes * int(sizeof(tcomplex)); b += 64) __builtin_prefetch(ahead + b, 1);
+        passes<L, 4>(p, re, im, inverse);
+        // Z = A + i B of the two real columns A, B: A(u) = (Z(u) + conj Z(-u)) / 2,
+        // B(u) = (Z(u) - conj Z(-u)) / 2i.
+        for (int u = 0; u <= mid; ++u) {
+            if (u + PrefetchRows <= mid) prefetchRow(c.row(u + PrefetchRows) + j0, la + lb, true);
+            const int um = (nx - u) & (nx - 1);
+            const double* zr = re + size_t(u) * L;
+            const double* zi = im + size_t(u) * L;
+            const double* mr = re + size_t(um) * L;
+            const double* mi = im + size_t(um) * L;
+            tcomplex* dst = c.row(u) + j0;
+            if (la == L && lb == L) {
+                const v4d hv = Lane<4>::splat(half);
+                for (int l = 0; l < L; l += 4) {
+                    const v4d ar = Lane<4>::load(zr + l), ai = Lane<4>::load(zi + l);
+                    const v4d br = Lane<4>::load(mr + l), bi = Lane<4>::load(mi + l);
+                    joinComplex(dst + l, (ar + br) * hv, (ai - bi) * hv);
+                    joinComplex(dst + L + l, (ai + bi) * hv, (br - ar) * hv);
+                }
+                continue;
             }
-            tcomplex* dst = c.row(i) + j0;
-            const double* r = re + size_t(i) * L;
-            const double* m = im + size_t(i) * L;
-            for (int l = 0; l < lanes; ++l) dst[l].r = r[l] * scale, dst[l].i = m[l] * scale;
+            for (int l = 0; l < la; ++l)
+                dst[l].r = (zr[l] + mr[l]) * half, dst[l].i = (zi[l] - mi[l]) * half;
+            for (int l = 0; l < lb; ++l)
+                dst[L + l].r = (zi[l] + mi[l]) * half, dst[L + l].i = (mr[l] - zr[l]) * half;
+        }
+        realBlocks.push_back(j0);
+    }
+    if (!allReal) {
+        // Mixed corner: the real blocks still need their conjugate rows.
+        for (int j0 : realBlocks) {
+            const int j1 = std::min(ny, j0 + 2 * L);
+            for (int u = mid + 1; u < nx; ++u) {
+                const tcomplex* src = c.row(nx - u);
+                tcomplex* dst = c.row(u);
+                for (int j = j0; j < j1; ++j) dst[j] = tcomplex{src[j].r, -src[j].i};
+            }
         }
     }
+    return allReal;
 }
 
-// Transforms the first nx rows over their columns 0..ny-1 (lines along the second index).
-TAVIRON_FFT_CLONES void transformRows(TCimage& c, int nx, int ny, bool inverse, FftPlans& plans) {
+// Transforms rows 0 .. rows-1 over their columns 0..ny-1 (lines along the second index).
+TAVIRON_FFT_CLONES void transformRows(TCimage& c, int rows, int ny, bool inverse,
+                                      FftPlans& plans) {
+    constexpr int L = RowLanes;
     const FftPlans::Plan& p = plans.get(log2Exact(ny));
     const double scale = inverse ? 1.0 : 1.0 / ny;
-    plans.re.resize(size_t(ny) * Lanes);
-    plans.im.resize(size_t(ny) * Lanes);
+    plans.re.resize(size_t(ny) * L);
+    plans.im.resize(size_t(ny) * L);
     double* re = plans.re.data();
     double* im = plans.im.data();
-    for (int i0 = 0; i0 < nx; i0 += Lanes) {
-        const int lanes = std::min(Lanes, nx - i0);
+    for (int i0 = 0; i0 < rows; i0 += L) {
+        const int lanes = std::min(L, rows - i0);
+        if (lanes == L && ny >= 4) {
+            // Whole blocks: 4 x 4 transposes in natural order, then the bit-reversal as swaps
+            // of whole points (all lanes at once).
+            for (int q = 0; q < L; q += 4) {
+                const tcomplex* s0 = c.row(i0 + q);
+                const tcomplex* s1 = c.row(i0 + q + 1);
+                const tcomplex* s2 = c.row(i0 + q + 2);
+                const tcomplex* s3 = c.row(i0 + q + 3);
+                for (int k = 0; k < ny; k += 4) {
+                    v4d r0, m0, r1, m1, r2, m2, r3, m3;
+                    splitComplex(s0 + k, r0, m0);
+                    splitComplex(s1 + k, r1, m1);
+                    splitComplex(s2 + k, r2, m2);
+                    splitComplex(s3 + k, r3, m3);
+                    transpose4(r0, r1, r2, r3);
+                    transpose4(m0, m1, m2, m3);
+                    double* rd = re + size_t(k) * L + q;
+                    double* md = im + size_t(k) * L + q;
+                    Lane<4>::store(rd, r0), Lane<4>::store(rd + L, r1);
+                    Lane<4>::store(rd + 2 * L, r2), Lane<4>::store(rd + 3 * L, r3);
+                    Lane<4>::store(md, m0), Lane<4>::store(md + L, m1);
+                    Lane<4>::store(md + 2 * L, m2), Lane<4>::store(md + 3 * L, m3);
+                }
+            }
+            for (int k = 0; k < ny; ++k) {
+                const int b = int(p.bitrev[k]);
+                if (b <= k) continue;
+                double* rk = re + size_t(k) * L;
+                double* rb = re + size_t(b) * L;
+                double* mk = im + size_t(k) * L;
+                double* mb = im + size_t(b) * L;
+                for (int l = 0; l < L; l += 4) {
+                    const v4d a = Lane<4>::load(rk + l), d = Lane<4>::load(rb + l);
+                    Lane<4>::store(rk + l, d), Lane<4>::store(rb + l, a);
+                    const v4d e = Lane<4>::load(mk + l), f = Lane<4>::load(mb + l);
+                    Lane<4>::store(mk + l, f), Lane<4>::store(mb + l, e);
+                }
+            }
+            passes<L, 4>(p, re, im, inverse);
+            const v4d sv = Lane<4>::splat(scale);
+            for (int q = 0; q < L; q += 4) {
+                tcomplex* d0 = c.row(i0 + q);
+                tcomplex* d1 = c.row(i0 + q + 1);
+                tcomplex* d2 = c.row(i0 + q + 2);
+                tcomplex* d3 = c.row(i0 + q + 3);
+                for (int k = 0; k < ny; k += 4) {
+                    const double* rs = re + size_t(k) * L + q;
+                    const double* ms = im + size_t(k) * L + q;
+                    v4d r0 = Lane<4>::load(rs), r1 = Lane<4>::load(rs + L);
+                    v4d r2 = Lane<4>::load(rs + 2 * L), r3 = Lane<4>::load(rs + 3 * L);
+                    v4d m0 = Lane<4>::load(ms), m1 = Lane<4>::load(ms + L);
+                    v4d m2 = Lane<4>::load(ms + 2 * L), m3 = Lane<4>::load(ms + 3 * L);
+                    transpose4(r0, r1, r2, r3);
+                    transpose4(m0, m1, m2, m3);
+                    joinComplex(d0 + k, r0 * sv, m0 * sv);
+                    joinComplex(d1 + k, r1 * sv, m1 * sv);
+                    joinComplex(d2 + k, r2 * sv, m2 * sv);
+                    joinComplex(d3 + k, r3 * sv, m3 * sv);
+                }
+            }
+            continue;
+        }
         for (int l = 0; l < lanes; ++l) {
             const tcomplex* src = c.row(i0 + l);
             for (int k = 0; k < ny; ++k) {
                 const tcomplex& s = src[p.bitrev[k]];
-                re[size_t(k) * Lanes + l] = s.r;
-                im[size_t(k) * Lanes + l] = s.i;
+                re[size_t(k) * L + l] = s.r;
+                im[size_t(k) * L + l] = s.i;
             }
         }
-        for (int l = lanes; l < Lanes; ++l)
-            for (int k = 0; k < ny; ++k) re[size_t(k) * Lanes + l] = im[size_t(k) * Lanes + l] = 0;
-        stagesV<Lanes>(p, re, im, inverse);
+        for (int l = lanes; l < L; ++l)
+            for (int k = 0; k < ny; ++k) re[size_t(k) * L + l] = im[size_t(k) * L + l] = 0;
+        passes<L, 4>(p, re, im, inverse);
         for (int l = 0; l < lanes; ++l) {
             tcomplex* dst = c.row(i0 + l);
             for (int k = 0; k < ny; ++k) {
-                dst[k].r = re[size_t(k) * Lanes + l] * scale;
-                dst[k].i = im[size_t(k) * Lanes + l] * scale;
+                dst[k].r = re[size_t(k) * L + l] * scale;
+                dst[k].i = im[size_t(k) * L + l] * scale;
             }
         }
     }
 }
 
+// Rows nx/2 + 1 .. nx-1 of the transform of a real corner: F(nx - u, v) = conj F(u, ny - v).
+void mirrorConjugateRows(TCimage& c, int nx, int ny) {
+    for (int u = nx / 2 + 1; u < nx; ++u) {
+        const tcomplex* src = c.row(nx - u);
+        tcomplex* dst = c.row(u);
+        dst[0] = tcomplex{src[0].r, -src[0].i};
+        for (int v = 1; v < ny; ++v) dst[v] = tcomplex{src[ny - v].r, -src[ny - v].i};
+    }
+}
 // Signed frequency of index i in a transform of side n.
 inline int signedFreq(int i, int n) { return ((i + n / 2) % n) - n / 2; }
 
@@ -257,6 +494,7 @@ inline int iround(double v) { return int(roundEven(v)); }
 
 } // namespace
 
+
 // ---------------------------------------------------------------------------------------------
 // Transforms
 
@@ -269,18 +507,26 @@ void FFT1D(int dir, int m, std::span<double> x, std::span<double> y) {
     if (p.n != int(n)) return;
     std::vector<double> re(n), im(n);
     for (size_t i = 0; i < n; ++i) re[i] = x[p.bitrev[i]], im[i] = y[p.bitrev[i]];
-    stages<1>(p, re.data(), im.data(), dir != 1);
+    passes<1, 1>(p, re.data(), im.data(), dir != 1);
     const double scale = dir == 1 ? 1.0 / double(n) : 1.0;
     for (size_t i = 0; i < n; ++i) x[i] = re[i] * scale, y[i] = im[i] * scale;
 }
 
+// A corner whose imaginary parts are all 0 (a picture) takes about half the work: two real
+// columns share one complex transform, and only rows 0 .. nx/2 are transformed along the second
+// index; the others are the mirrored conjugates, F(nx - u, v) = conj F(u, ny - v), so twin
+// coefficients of a picture's spectrum are exactly equal in amplitude.
 int FFT2D(TCimage& c, int nx, int ny, int dir, FftPlans& plans) {
     if (nx > FftMaxSide || ny > FftMaxSide) return -1;
     if (log2Exact(nx) < 0 || log2Exact(ny) < 0) return -1;
     c.ensure(std::max(nx, ny));
     const bool inverse = dir != 1;
-    transformColumns(c, nx, ny, inverse, plans);
-    transformRows(c, nx, ny, inverse, plans);
+    if (transformColumns(c, nx, ny, inverse, plans)) {
+        transformRows(c, nx / 2 + 1, ny, inverse, plans);
+        mirrorConjugateRows(c, nx, ny);
+    } else {
+        transformRows(c, nx, ny, inverse, plans);
+    }
     return 0;
 }
 

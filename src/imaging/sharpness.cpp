@@ -72,6 +72,69 @@ bool logHistSlope(const int* h, int last, double& slope) {
 
 } // namespace
 
+// The scan keeps three rows of the measured byte (one pixel either side of the scanned columns)
+// and the row of byte 0 as plain int lines, so that the per-pixel sums run as vector loops; the
+// edge histogram and the cell statistic then read the row's edge responses. Every sum is an
+// integer sum, so the order of the work does not change the result.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TAVIRON_SHARP_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define TAVIRON_SHARP_CLONES
+#endif
+
+namespace {
+
+struct RowSums {
+    uint64_t S = 0, n = 0, B = 0, nb = 0, ebr = 0, ct = 0, ct255 = 0;
+};
+
+// Byte b of pixels x0 .. x0 + count - 1 of a row.
+void extractByte(const uint8_t* row, int x0, int count, int b, int32_t* out) {
+    const uint8_t* p = row + 3 * x0 + b;
+    for (int i = 0; i < count; ++i) out[i] = p[3 * i];
+}
+
+// Sums of one row of W pixels: um, c0, dp are the rows above, at and below with one pixel either
+// side (index i + 1 is pixel i), b0 byte 0 of the pixels. k receives the clipped edge responses
+// (0 where there is no edge).
+TAVIRON_SHARP_CLONES void scanRow(const int32_t* __restrict um, const int32_t* __restrict c0,
+                                  const int32_t* __restrict dp, const int32_t* __restrict b0,
+                                  int W, int imin, int imax, int32_t* __restrict k, RowSums& t) {
+    uint64_t S = 0;
+    uint32_t n = 0, B = 0, nb = 0, ebr = 0, ct = 0, ct255 = 0;
+    const int twiceMid = imin + imax;
+    for (int x = 0; x < W; ++x) {
+        const int a = um[x], b = um[x + 1], c = um[x + 2];
+        const int d = c0[x], e = c0[x + 2];
+        const int f = dp[x], g = dp[x + 1], h = dp[x + 2];
+        const int sx = (c - a) + 2 * (e - d) + (h - f);
+        const int sy = (a + 2 * b + c) - (f + 2 * g + h);
+        const int v = c0[x + 1];
+        const int q = sx * sx + sy * sy;
+        const bool midRange = imin < v && v < imax;
+        S += uint64_t(midRange ? q : 0);
+        n += midRange && q > 0 ? 1 : 0;
+        const bool bright = 2 * v > twiceMid && v < imax;
+        B += bright ? uint32_t(b0[x]) : 0;
+        nb += bright ? 1 : 0;
+        ct255 += b0[x] == 255 ? 1 : 0;
+        const int edge = sx - sy;
+        const int kk = edge > 0 ? std::min(edge, 255) : 0;
+        k[x] = kk;
+        ebr += kk > 10 ? uint32_t(kk) : 0;
+        ct += kk > 10 ? 1 : 0;
+    }
+    t.S += S;
+    t.n += n;
+    t.B += B;
+    t.nb += nb;
+    t.ebr += ebr;
+    t.ct += ct;
+    t.ct255 += ct255;
+}
+
+} // namespace
+
 double SharpnessIndexSobel(const Plane& FromBit, const TRect& aRect, int f, int imin, int imax,
                            double& v, double& vs, double& brf, uint32_t& ct, uint32_t& ct255) {
     // 1. Clip and clear.
@@ -80,48 +143,60 @@ double SharpnessIndexSobel(const Plane& FromBit, const TRect& aRect, int f, int 
     f = std::clamp(f, 0, 2);
     int h[256] = {};
     CellTable cells(FromBit);
-    uint64_t S = 0, n = 0, B = 0, nb = 0, ebr = 0;
-    ct = 0;
-    ct255 = 0;
+    RowSums t;
     const int64_t MinCount = int64_t(r.Right - r.Left) * (r.Bottom - r.Top) / 10;
-    const double mid = (imin + imax) / 2.0;
 
     // 2. Scan; the neighbour rows and columns must lie inside the plane.
     const int y0 = std::max(r.Top, 1), y1 = std::min(r.Bottom - 1, FromBit.height() - 2);
     const int x0 = std::max(r.Left + 1, 1), x1 = std::min(r.Right - 2, FromBit.width() - 2);
-    for (int y = y0; y <= y1; ++y) {
-        const uint8_t* rm = FromBit.row(y - 1);
-        const uint8_t* r0 = FromBit.row(y);
-        const uint8_t* rp = FromBit.row(y + 1);
-        CellRun run;
-        for (int x = x0; x <= x1; ++x) {
-            const int o = 3 * x + f;
-            const int g = r0[o];
-            if (g > mid && g < imax) {
-                B += r0[3 * x];
-                ++nb;
+    if (y0 <= y1 && x0 <= x1) {
+        const int W = x1 - x0 + 1;
+        std::vector<int32_t> lines(size_t(5) * (W + 2));
+        int32_t* rows[3] = {lines.data(), lines.data() + (W + 2), lines.data() + 2 * (W + 2)};
+        int32_t* b0 = lines.data() + 3 * (W + 2);
+        int32_t* k = lines.data() + 4 * (W + 2);
+        extractByte(FromBit.row(y0 - 1), x0 - 1, W + 2, f, rows[0]);
+        extractByte(FromBit.row(y0), x0 - 1, W + 2, f, rows[1]);
+        // Four histograms side by side, so that equal responses in a row do not wait on each other.
+        std::vector<uint32_t> hist4(4 * 256, 0);
+        for (int y = y0; y <= y1; ++y) {
+            extractByte(FromBit.row(y + 1), x0 - 1, W + 2, f, rows[2]);
+            const int32_t* b = rows[1] + 1;
+            if (f != 0) {
+                extractByte(FromBit.row(y), x0, W, 0, b0);
+                b = b0;
             }
-            if (r0[3 * x] == 255) ++ct255;
-            const Sobel s(rm, r0, rp, o);
-            if (imin < g && g < imax) {
-                const uint64_t q = uint64_t(s.sx * s.sx + s.sy * s.sy);
-                if (q > 0) {
-                    S += q;
-                    ++n;
+            scanRow(rows[0], rows[1], rows[2], b, W, imin, imax, k, t);
+            int x = 0;
+            for (; x + 4 <= W; x += 4) {
+                ++hist4[k[x]];
+                ++hist4[256 + k[x + 1]];
+                ++hist4[512 + k[x + 2]];
+                ++hist4[768 + k[x + 3]];
+            }
+            for (; x < W; ++x) ++hist4[k[x]];
+            // The running maximum and minimum of the row's edges go into the cell of every
+            // column that is a multiple of 8 and has an edge itself; no edge leaves them alone.
+            int mxx = 0, mix = 255;
+            for (int i = 0; i < W; ++i) {
+                const int e = k[i];
+                mxx = std::max(mxx, e);
+                mix = std::min(mix, e > 0 ? e : 255);
+                const int px = x0 + i;
+                if (px % 8 == 0 && e > 0) {
+                    cells.raise(px, y, uint8_t(mxx), uint8_t(mix));
+                    mxx = 0;
+                    mix = 255;
                 }
             }
-            const int e = s.edge();
-            if (e > 0) {
-                const int k = std::min(e, 255);
-                ++h[k];
-                if (k > 10) {
-                    ebr += k;
-                    ++ct;
-                }
-                run.add(cells, x, y, uint8_t(k));
-            }
+            std::rotate(rows, rows + 1, rows + 3);
         }
+        for (int i = 1; i < 256; ++i)
+            h[i] = int(hist4[i] + hist4[256 + i] + hist4[512 + i] + hist4[768 + i]);
     }
+    const uint64_t S = t.S, n = t.n, B = t.B, nb = t.nb, ebr = t.ebr;
+    ct = uint32_t(t.ct);
+    ct255 = uint32_t(t.ct255);
     // 3. Gradient energy. A rectangle turned inside out by the clipping (a plane narrower or
     // lower than its corner) has a negative area: no gradient pixel still means 0, not 0 / 0.
     v = n > 0 && int64_t(n) > MinCount ? double(S) / double(n) : 0.0;
