@@ -156,6 +156,10 @@ public:
     // of neighbouring rows this way instead of binding long lists of IDs.
     DbError streamIdRange(DbTable t, qint64 first, qint64 last, const QStringList& columns,
                           const std::function<bool(const std::vector<QVariant>&)>& row);
+    // Hands the rows with these IDs to f in the order of the list (rows deleted meanwhile are
+    // left out), "ID" first; the list travels as one bound value where the engine allows.
+    DbError streamIdList(DbTable t, const std::vector<qint64>& ids, const QStringList& columns,
+                         const std::function<bool(const std::vector<QVariant>&)>& row);
 
     // --- the backup's transaction. beginBackup takes the write lock (waiting up to waitMs for
     // another station's backup) and reads the backup row inside it, so that stations sharing the

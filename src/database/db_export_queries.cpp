@@ -43,6 +43,66 @@ DbError DatabaseStore::streamIdRange(DbTable t, qint64 first, qint64 last,
     return {};
 }
 
+DbError DatabaseStore::streamIdList(DbTable t, const std::vector<qint64>& ids,
+                                    const QStringList& columns,
+                                    const std::function<bool(const std::vector<QVariant>&)>& row) {
+    if (!open_) return DbError::other(QStringLiteral("No database is open."));
+    if (ids.empty()) return {};
+    if (dialect_->engine != DbEngine::Sqlite) {
+        // The server: short lists of bound IDs.
+        constexpr size_t List = 100;
+        for (size_t at = 0; at < ids.size(); at += List) {
+            const std::vector<qint64> part(ids.begin() + qsizetype(at),
+                                           ids.begin() +
+                                               qsizetype(std::min(ids.size(), at + List)));
+            std::vector<std::vector<QVariant>> rows;
+            if (DbError e = readRows(t, part, columns, rows)) return e;
+            std::vector<QVariant> values;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                values.assign(1, QVariant());
+                values.insert(values.end(), rows[i].begin(), rows[i].end());
+                if (!row(values)) return {};
+            }
+        }
+        return {};
+    }
+    QSqlDatabase db = connection();
+    const QSqlDriver* drv = db.driver();
+    const QString table = drv->escapeIdentifier(tableName(t), QSqlDriver::TableName);
+    const QString id = drv->escapeIdentifier(QStringLiteral("ID"), QSqlDriver::FieldName);
+    QStringList exprs{table + QLatin1Char('.') + id};
+    for (const QString& c : columns) {
+        if (!findColumn(t, c))
+            return DbError::other(
+                QStringLiteral("The table \"%1\" has no column \"%2\".").arg(tableName(t), c));
+        exprs << selectExpr(t, c);
+    }
+    // The IDs as one JSON array: no list of bound values to parse and bind.
+    QByteArray list("[");
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i) list += ',';
+        list += QByteArray::number(ids[i]);
+    }
+    list += ']';
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!dbRun(q,
+               QStringLiteral("SELECT %1 FROM (SELECT key AS list_pos, value AS list_id FROM "
+                              "json_each(?)) AS list JOIN %2 ON %2.%3 = list.list_id "
+                              "ORDER BY list.list_pos")
+                   .arg(exprs.join(", "), table, id),
+               {QString::fromLatin1(list)}))
+        return DbError::other(sqlErrorText(q.lastError()));
+    std::vector<QVariant> values(size_t(exprs.size()));
+    while (q.next()) {
+        for (int i = 0; i < exprs.size(); ++i)
+            values[size_t(i)] = q.value(i);
+        if (!row(values)) break;
+    }
+    if (q.lastError().isValid()) return DbError::other(sqlErrorText(q.lastError()));
+    return {};
+}
+
 DbError DatabaseStore::beginBackup(BackupRow& row, int waitMs) {
     if (!open_) return DbError::other(QStringLiteral("No database is open."));
     QSqlDatabase db = connection();

@@ -208,10 +208,8 @@ DbError cannotWrite(const QString& fn, const QString& why) {
     return DbError::other(QStringLiteral("The file \"%1\" cannot be written: %2").arg(fn, why));
 }
 
-// IDs of a run are read by range when the run is dense enough; else in short lists (long lists
-// of bound values cost the engine time per value and per list).
+// IDs of a run are read by range when the run is dense enough, else as a list.
 constexpr size_t RunLength = 1000;
-constexpr size_t ListLength = 100;
 
 DbError readRun(DatabaseStore& store, DbTable t, const std::vector<qint64>& ids,
                 const QStringList& columns, std::vector<std::vector<QVariant>>& rows) {
@@ -228,18 +226,25 @@ DbError readRun(DatabaseStore& store, DbTable t, const std::vector<qint64>& ids,
             });
         if (e) return e;
         for (qint64 id : ids) {
-            const auto& r = byId[size_t(id - first)];
-            if (!r.empty()) rows.push_back(r); // a row deleted meanwhile is left out
+            auto& r = byId[size_t(id - first)];
+            if (!r.empty()) rows.push_back(std::move(r)); // a row deleted meanwhile is left out
         }
         return {};
     }
-    for (size_t at = 0; at < ids.size(); at += ListLength) {
-        std::vector<qint64> part(ids.begin() + qsizetype(at),
-                                 ids.begin() + qsizetype(std::min(ids.size(), at + ListLength)));
-        std::vector<std::vector<QVariant>> some;
-        if (DbError e = store.readRows(t, part, columns, some)) return e;
-        for (auto& r : some)
-            rows.push_back(std::move(r));
+    // Scattered IDs are read in ascending order (neighbouring rows share pages) and placed.
+    std::vector<qint64> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    QHash<qint64, std::vector<QVariant>> found;
+    found.reserve(qsizetype(sorted.size()));
+    const DbError e = store.streamIdList(t, sorted, columns, [&](const std::vector<QVariant>& r) {
+        found.insert(r[0].toLongLong(), std::vector<QVariant>(r.begin() + 1, r.end()));
+        return true;
+    });
+    if (e) return e;
+    for (qint64 id : ids) {
+        const auto it = found.find(id);
+        if (it != found.end()) rows.push_back(std::move(*it));
     }
     return {};
 }
