@@ -170,11 +170,17 @@ void BM_BackupOfLargeDatabaseWithPictures(benchmark::State& state) {
 }
 BENCHMARK(BM_BackupOfLargeDatabaseWithPictures)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// 100 000 plate rows, 315.123 s apart.
+Db& plates() {
+    static Db db(QStringLiteral("bench_backup_plates"), 100000, 0, {DbTable::Plate});
+    return db;
+}
+
 // The database window's export in an order of its own (sorted by a value): rows are read in
 // short ID lists instead of ranges.
 void BM_TextExportOf100kRowsSortedByValue(benchmark::State& state) {
     ensureApp();
-    static Db big(QStringLiteral("bench_backup_sorted"), 100000, 0, {DbTable::Plate});
+    Db& big = plates();
     if (!big.ok) return state.SkipWithError("filling failed");
     std::vector<qint64> ids;
     big.store.listIds(DbTable::Plate, {}, QStringLiteral("DOTAREA"), false, ids);
@@ -185,6 +191,21 @@ void BM_TextExportOf100kRowsSortedByValue(benchmark::State& state) {
     state.counters["rows"] = double(ids.size());
 }
 BENCHMARK(BM_TextExportOf100kRowsSortedByValue)->Unit(benchmark::kMillisecond);
+
+// The grid's own order, with times on different seconds of the day (stored measurements are).
+void BM_TextExportOf100kRowsDistinctTimes(benchmark::State& state) {
+    ensureApp();
+    Db& big = plates();
+    if (!big.ok) return state.SkipWithError("filling failed");
+    std::vector<qint64> ids;
+    big.store.listIds(DbTable::Plate, {}, {}, false, ids);
+    const QString fn = big.out + QStringLiteral("/grid.txt");
+    for (auto _ : state)
+        if (SaveToTxT(fn, big.store, DbTable::Plate, ids, QLocale::c()))
+            return state.SkipWithError("export failed");
+    state.counters["rows"] = double(ids.size());
+}
+BENCHMARK(BM_TextExportOf100kRowsDistinctTimes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace taviron

@@ -97,7 +97,10 @@ public:
             names_ << c.name;
         }
         values_.resize(cols_.size());
-        if (!msShown_) seconds_.resize(24 * 3600);
+        if (!msShown_) {
+            seconds_.resize(24 * 3600);
+            minutes_.resize(24 * 60);
+        }
     }
 
     // The columns to read, in the order appendRow expects them ("ID" and "Image" left out).
@@ -153,9 +156,60 @@ private:
             out += locale_.toString(t, QLocale::LongFormat).toUtf8();
             return;
         }
-        QByteArray& s = seconds_[size_t(t.msecsSinceStartOfDay() / 1000)];
-        if (s.isNull()) s = locale_.toString(t, QLocale::LongFormat).toUtf8();
-        out += s;
+        out += secondText(t.msecsSinceStartOfDay() / 1000);
+    }
+
+    QByteArray localeTime(int second) const {
+        return locale_.toString(QTime(0, 0).addSecs(second), QLocale::LongFormat).toUtf8();
+    }
+
+    // The text of a second of the day. Within a minute the long time format usually differs only
+    // in the two digits of the seconds: the minute's text is then asked of the locale once, as a
+    // pattern checked against the locale's own text of further seconds, and the digits put in.
+    struct MinutePattern {
+        bool made = false;
+        int at = -1; // where the two digits of the seconds stand; -1: no pattern
+        QByteArray text;
+    };
+
+    static QByteArray withSeconds(const MinutePattern& p, int seconds) {
+        QByteArray s = p.text;
+        s[p.at] = char('0' + seconds / 10);
+        s[p.at + 1] = char('0' + seconds % 10);
+        return s;
+    }
+
+    MinutePattern makePattern(int minute) const {
+        MinutePattern p;
+        p.made = true;
+        const QByteArray a = localeTime(minute * 60), b = localeTime(minute * 60 + 59);
+        if (a.size() != b.size()) return p;
+        qsizetype first = -1, differ = 0;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) {
+                if (first < 0) first = i;
+                ++differ;
+            }
+        if (differ != 2 || first + 1 >= a.size() || a[first] != '0' || a[first + 1] != '0' ||
+            b[first] != '5' || b[first + 1] != '9')
+            return p;
+        p.text = a;
+        p.at = int(first);
+        for (int probe : {7, 38})
+            if (withSeconds(p, probe) != localeTime(minute * 60 + probe)) {
+                p.at = -1;
+                break;
+            }
+        return p;
+    }
+
+    const QByteArray& secondText(int second) {
+        QByteArray& s = seconds_[size_t(second)];
+        if (!s.isNull()) return s;
+        MinutePattern& p = minutes_[size_t(second / 60)];
+        if (!p.made) p = makePattern(second / 60);
+        s = p.at >= 0 ? withSeconds(p, second % 60) : localeTime(second);
+        return s;
     }
 
     // Value texts repeat from row to row (units, rounded values): each column keeps the cells it
@@ -200,6 +254,7 @@ private:
     QStringList names_;
     QHash<qint64, QByteArray> dates_;
     std::vector<QByteArray> seconds_; // time texts by second of the day
+    std::vector<MinutePattern> minutes_;
     std::vector<std::vector<Memo>> values_;
     QString lastTime_;
 };
