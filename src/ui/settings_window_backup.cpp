@@ -278,8 +278,10 @@ void TFrmSettings::PerformBackup() {
         }
         const QString done = kinds.isEmpty() ? backupText(lang::msg::BackupNoKindDone)
                                              : kinds.join(QStringLiteral(", "));
+        // Stopped before a file was begun (the database was busy): the folder.
+        const QString file = r.failedFile.isEmpty() ? DestPathEdit->text() : r.failedFile;
         tell(backupText(lang::msg::BackupStopped)
-                 .arg(QDir::toNativeSeparators(r.failedFile), r.reason, done));
+                 .arg(QDir::toNativeSeparators(file), r.reason, done));
         break;
     }
     }
