@@ -10,6 +10,8 @@ set(_allowed_measure  measure app analysis config files imaging)
 foreach(_mid camera database reports settings server)
   set(_allowed_${_mid} ${_mid} measure app analysis config files imaging)
 endforeach()
+# The daily backup exports rows of the measurement database.
+list(APPEND _allowed_settings database)
 
 set(_faults "")
 file(GLOB _folders LIST_DIRECTORIES true ${SOURCE_DIR}/src/*)

@@ -141,7 +141,10 @@ enum : int {
     ZeroImageTooDark = 6,  // read with messagePlain; also "no zero image stored"
     BackupFolderMissing = 7,
     BackupInProgress = 8,
-    Lines = 8,
+    BackupStopped = 9, // %1 the file, %2 the system's reason, %3 the kinds exported
+    BackupNoDatabase = 10,
+    BackupNoKindDone = 11, // %3 of BackupStopped when no kind was exported
+    Lines = 11,
 };
 } // namespace msg
 

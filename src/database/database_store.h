@@ -151,6 +151,25 @@ public:
     DbError deleteRow(DbTable t, qint64 id);
     DbError readBackup(BackupRow& out);
     DbError writeBackup(const BackupRow& row);
+    // Hands each row whose "ID" lies from `first` to `last` to f in ID order: "ID" first, then
+    // the chosen columns (never the picture); f returns false to stop. The text export reads runs
+    // of neighbouring rows this way instead of binding long lists of IDs.
+    DbError streamIdRange(DbTable t, qint64 first, qint64 last, const QStringList& columns,
+                          const std::function<bool(const std::vector<QVariant>&)>& row);
+    // Hands the rows with these IDs to f in the order of the list (rows deleted meanwhile are
+    // left out), "ID" first; the list travels as one bound value where the engine allows.
+    DbError streamIdList(DbTable t, const std::vector<qint64>& ids, const QStringList& columns,
+                         const std::function<bool(const std::vector<QVariant>&)>& row);
+
+    // --- the backup's transaction. beginBackup takes the write lock (waiting up to waitMs for
+    // another station's backup) and reads the backup row inside it, so that stations sharing the
+    // database export each row once; other stations cannot store rows until it ends. Each kind
+    // of export is a step that can be undone alone; endBackup commits what was posted.
+    DbError beginBackup(BackupRow& row, int waitMs);
+    DbError markBackupStep();
+    void undoBackupStep();
+    DbError endBackup();
+    void abortBackup();
 
     // Sorting index on a column (value columns by number); named per table.
     DbError CreateIndex(DbTable t, const QString& IName, int options = 0);

@@ -49,7 +49,11 @@ QDateTime BackupPlanner::now() const {
 
 bool BackupPlanner::plan(int index) {
     armed_ = false;
-    const std::optional<QDateTime> next = nextBackUp(index, now(), zone_);
+    // A moment that has come is never planned again: a backup finished within its own second
+    // plans the next day.
+    QDateTime from = now();
+    if (lastDue_ && from <= *lastDue_) from = lastDue_->addSecs(1);
+    const std::optional<QDateTime> next = nextBackUp(index, from, zone_);
     if (!next) return false;
     planned_ = next;
     armed_ = true;
@@ -69,6 +73,7 @@ bool BackupPlanner::tick(bool suspended) {
     if (!armed_ || !planned_) return false;
     if (now() < *planned_) return false; // looked early: keep waiting
     armed_ = false;
+    lastDue_ = planned_;
     return !suspended;
 }
 

@@ -41,7 +41,8 @@ public:
     explicit BackupPlanner(Clock clock = {}, QTimeZone zone = QTimeZone::systemTimeZone());
 
     // Plans the next backup for the entry; "Never" (or a bad entry) stops the plan but keeps the
-    // last planned moment for its text. True when a backup is planned.
+    // last planned moment for its text. A moment that has already come (tick) is not planned
+    // again. True when a backup is planned.
     bool plan(int index);
     void stop() { armed_ = false; }
     bool armed() const { return armed_; }
@@ -62,6 +63,7 @@ private:
     Clock clock_;
     QTimeZone zone_;
     std::optional<QDateTime> planned_;
+    std::optional<QDateTime> lastDue_; // the last planned moment that came
     bool armed_ = false;
 };
 

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     FrmMain.setFFTWindow(&FFTForm);
     FrmMain.setDatabaseWindow(&TVDBFrm);
     FrmMain.setSettingsWindow(&FrmSettings);
+    FrmSettings.setMessageWindow(&MyMessageFrm);
     FrmMain.setReportDialog(&PDFParam);
     FrmMain.setPreviewWindow(&FrmPreview);
 

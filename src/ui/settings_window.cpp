@@ -37,6 +37,7 @@
 #include "ui/click_label.h"
 #include "ui/main_window.h"
 #include "ui/page_structure.h"
+#include "ui/shell_windows.h"
 
 namespace taviron {
 
@@ -118,7 +119,8 @@ void RadioGroup::setCaption(const QString& caption) {
 // --- window
 // ---------------------------------------------------------------------------------------
 
-TFrmSettings::TFrmSettings(TFrmMain* main, QWidget* parent) : QDialog(parent), main_(main) {
+TFrmSettings::TFrmSettings(TFrmMain* main, QWidget* parent)
+    : QDialog(parent), main_(main), planner_([this] { return now(); }) {
     setObjectName(QStringLiteral("FrmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
     auto* v = new QVBoxLayout(this);
@@ -144,6 +146,7 @@ TFrmSettings::TFrmSettings(TFrmMain* main, QWidget* parent) : QDialog(parent), m
     LogoBmp = defaultLogoPicture();
     showLogo();
     if (main_) Memo1->setPlainText(loadAddress(main_->HomeDir));
+    connectBackup();
 }
 
 TFrmSettings::~TFrmSettings() = default;

@@ -11,8 +11,10 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "settings/backup_plan.h"
 #include "settings/settings_model.h"
 
 class QButtonGroup;
@@ -26,15 +28,20 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSaveFile;
 class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 class QTimeEdit;
+class QTimer;
 
 namespace taviron {
 
 class ClickLabel;
+class DatabaseStore;
+struct DbError;
 class TFrmMain;
+class TMyMessageFrm;
 
 // A radio group with the item index of its buttons (-1: none selected).
 class RadioGroup : public QWidget {
@@ -87,6 +94,32 @@ public:
     // false with a message when the file cannot be used (the logo stays as it was).
     bool LoadLogoFile(QString* error = nullptr);
 
+    // --- daily backup (settings_window_backup.cpp)
+    // Shows the backup row of the open database and plans the next backup; run after every
+    // opening of a database, and by Apply, Reset and each backup.
+    void UpdateExportConfig();
+    void ApplybtnClick();
+    void ResetbtnClick();
+    void OpenDestPathClick();
+    // The backup timer: looks at the wall clock at least once a minute and runs the backup when
+    // the planned moment has come (nothing while Suspendbx is checked).
+    void BackUpTimerTimer();
+    void ImmediateBackupbtnClick();
+    void PerformBackup();
+    // The wall clock of the planning and of the file stamps; empty: the system clock. Tests set
+    // a fixed one.
+    std::function<QDateTime()> clock;
+    // Picks the destination folder, starting in the given one; nullopt = cancelled. By default
+    // the folder dialog; tests replace it.
+    std::function<std::optional<QString>(const QString&)> folderChooser;
+    // Opens a backup file; empty: a QSaveFile. Tests pass a failing one.
+    std::function<std::unique_ptr<QSaveFile>(const QString&)> backupFileOpener;
+    // The message window shown during a backup (the program's; without one the window makes
+    // its own).
+    void setMessageWindow(TMyMessageFrm* w);
+    TMyMessageFrm* messageWindow();
+    const BackupPlanner& backupPlanner() const { return planner_; }
+
     // The report logo (owned by the window for the whole run) and the address text.
     QImage LogoBmp;
     QString addressText() const;
@@ -119,6 +152,7 @@ public:
     QFrame* ResetPanel;
     QDateEdit* ResetDate;
     QTimeEdit* TimePicker;
+    QTimer* BackUpTimer;
 
 private:
     void buildLanguageTab();
@@ -133,6 +167,18 @@ private:
 
     QPointer<TFrmMain> main_;
     bool listing_ = false; // FormActivate fills LangFiles
+
+    // --- daily backup
+    void connectBackup();
+    DatabaseStore* store() const;
+    QDateTime now() const;
+    QString backupText(int message) const;
+    QString dbErrorText(const DbError& e) const;
+    void startBackUpTimer();
+    BackupPlanner planner_;
+    QPointer<TMyMessageFrm> messageFrm_;
+    std::unique_ptr<TMyMessageFrm> ownMessageFrm_;
+    bool backupRunning_ = false;
 };
 
 } // namespace taviron

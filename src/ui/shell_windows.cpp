@@ -19,6 +19,8 @@ TMyMessageFrm::TMyMessageFrm(QWidget* parent) : ShellWindow("MyMessageFrm", QStr
     l->setWordWrap(true);
     v->addWidget(l);
     resize(360, 120);
+    // One word-wrapping label, without frame or caption.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 }
 
 void TMyMessageFrm::showText(const QString& text) {

@@ -88,6 +88,15 @@ TEST(BackupPlan, plannerLooksEveryMinuteAndRunsWhenDue) {
     EXPECT_TRUE(p.tick(false));
     EXPECT_FALSE(p.armed());
     EXPECT_FALSE(p.tick(false)); // only once
+
+    // A backup that ends within the second it was planned for plans the next day, not itself.
+    now = at("2026-06-11T02:30:00");
+    ASSERT_TRUE(p.plan(6));
+    EXPECT_EQ(*p.planned(), at("2026-06-11T02:30:00"));
+    EXPECT_TRUE(p.tick(false));
+    ASSERT_TRUE(p.plan(6));
+    EXPECT_EQ(*p.planned(), at("2026-06-12T02:30:00"));
+    EXPECT_FALSE(p.tick(false));
 }
 
 TEST(BackupPlan, neverAndSuspendStopThePlan) {
