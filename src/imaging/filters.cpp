@@ -66,6 +66,96 @@ __attribute__((target_clones("avx2", "default"))) void filterRows(const Plane& f
     }
 }
 
+// Weights that are all multiples of 1/q for a small q (the sharpening kernels of the display
+// pipeline: f = level / 4, / 5, / 10): m holds the integer multiples.
+bool rationalKernel(const TFilter& k, std::array<int32_t, 9>& m, int& q) {
+    for (q = 1; q <= 32; ++q) {
+        bool ok = true;
+        for (int i = 0; i < 9 && ok; ++i) {
+            const double t = k[size_t(i / 3)][size_t(i % 3)] * q, r = std::nearbyint(t);
+            ok = std::abs(t - r) <= 1e-9 && std::abs(r) <= 1e5;
+            m[size_t(i)] = int32_t(r);
+        }
+        if (ok) return true;
+    }
+    return false;
+}
+
+// filterRows for a kernel m / q: the integer sum S is exact, and S / q lies at least 1 / (2 q) away
+// from a rounding boundary unless it is a half, while the double sum of filterRows is off by less
+// than 1e-5 (weights within 1e-9 / q of m / q). So every byte that is not a half is the rounded
+// S / q. Halves occur only for even q. When the weights are exactly m / q with q a power of two,
+// filterRows' double sum is exact too and rounds a half to even as here; otherwise (checkHalves)
+// the halves, where the order of the double sum decides, are redone as filterRows does.
+template <bool checkHalves>
+__attribute__((target_clones("avx2", "default"))) void rationalRows(
+    const Plane& from, Plane& to, const std::array<int32_t, 9>& m, int q, const TFilter& k,
+    int step, int y0, int y1, int x0, int x1, uint8_t* tie) {
+    const int bs = 3 * step;
+    const int32_t m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6],
+                  m7 = m[7], m8 = m[8];
+    const double invq = 1.0 / q, band = 0.25 / q;
+    const int ob = 3 * x0, oe = 3 * x1 + 3;
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t* __restrict rm = from.row(y - step);
+        const uint8_t* __restrict r0 = from.row(y);
+        const uint8_t* __restrict rp = from.row(y + step);
+        uint8_t* __restrict out = to.row(y);
+        uint8_t any = 0;
+        for (int o = ob; o < oe; ++o) {
+            const int32_t S = m0 * rm[o - bs] + m1 * rm[o] + m2 * rm[o + bs] + m3 * r0[o - bs] +
+                              m4 * r0[o] + m5 * r0[o + bs] + m6 * rp[o - bs] + m7 * rp[o] +
+                              m8 * rp[o + bs];
+            const double V = double(S) * invq;
+            out[o] = static_cast<uint8_t>(roundHalfEven(std::clamp(V, 0.0, 255.0)));
+            if constexpr (checkHalves) {
+                const double h = V - 0.5, d = h - roundHalfEven(h);
+                const uint8_t t = uint8_t(d < band && d > -band);
+                tie[o] = t;
+                any |= t;
+            }
+        }
+        if (!checkHalves || !any) continue;
+        for (const uint8_t* p = tie + ob;
+             (p = static_cast<const uint8_t*>(std::memchr(p, 1, size_t(tie + oe - p)))); ++p) {
+            const int o = int(p - tie);
+            double s = 0;
+            s += k[0][0] * rm[o - bs];
+            s += k[0][1] * rm[o];
+            s += k[0][2] * rm[o + bs];
+            s += k[1][0] * r0[o - bs];
+            s += k[1][1] * r0[o];
+            s += k[1][2] * r0[o + bs];
+            s += k[2][0] * rp[o - bs];
+            s += k[2][1] * rp[o];
+            s += k[2][2] * rp[o + bs];
+            out[o] = static_cast<uint8_t>(roundClip255(s));
+        }
+    }
+}
+
+// The rows of a 3 x 3 kernel: the integer form when the weights allow it.
+void kernelRows(const Plane& from, Plane& to, const TFilter& k, int step, int y0, int y1, int x0,
+                int x1) {
+    std::array<int32_t, 9> m{};
+    int q = 0;
+    if (y0 > y1 || x0 > x1 || !rationalKernel(k, m, q))
+        return filterRows(from, to, k, step, y0, y1, x0, x1);
+    if (q == 1 && m == std::array<int32_t, 9>{0, 0, 0, 0, 1, 0, 0, 0, 0}) {
+        // Sharpening level 0: the kernel copies its centre (the double sum is exact).
+        for (int y = y0; y <= y1; ++y)
+            std::memcpy(to.row(y) + 3 * x0, from.row(y) + 3 * x0, size_t(3) * (x1 - x0 + 1));
+        return;
+    }
+    bool exact = (q & (q - 1)) == 0;
+    for (int i = 0; i < 9; ++i)
+        exact = exact && k[size_t(i / 3)][size_t(i % 3)] == double(m[size_t(i)]) / q;
+    if (exact || q % 2 == 1)
+        return rationalRows<false>(from, to, m, q, k, step, y0, y1, x0, x1, nullptr);
+    std::vector<uint8_t> tie(size_t(3) * (x1 + 1), 0);
+    rationalRows<true>(from, to, m, q, k, step, y0, y1, x0, x1, tie.data());
+}
+
 } // namespace
 
 void ApplyFilter(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
@@ -76,7 +166,7 @@ void ApplyFilter(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
     ensureCopy(FromBit, NewBit);
     const int w = FromBit.width(), h = FromBit.height();
     if (w < 3 || h < 3) return;
-    filterRows(FromBit, NewBit, aFilter, 1, 1, h - 2, 1, w - 2);
+    kernelRows(FromBit, NewBit, aFilter, 1, 1, h - 2, 1, w - 2);
 }
 
 void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
@@ -87,7 +177,7 @@ void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter
     ensureCopy(FromBit, NewBit);
     const int w = FromBit.width(), h = FromBit.height();
     if (w < 9 || h < 9) return;
-    filterRows(FromBit, NewBit, aFilter, 2, 3, h - 6, 3, w - 6);
+    kernelRows(FromBit, NewBit, aFilter, 2, 3, h - 6, 3, w - 6);
 }
 
 namespace {

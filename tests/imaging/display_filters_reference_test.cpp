@@ -1,5 +1,5 @@
-// The display pipeline's smoothing and edge enhancement against their plain forms, byte for byte:
-// the plain forms below are the straightforward loops the fast ones replace.
+// The display pipeline's smoothing, edge enhancement and guided sharpening against their plain
+// forms, byte for byte: the plain forms are the straightforward loops the fast ones replace.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <random>
 
 #include "imaging/filters.h"
+#include "imaging/guided_rows.h"
+#include "imaging/sharpness.h"
 
 using namespace taviron;
 
@@ -118,4 +120,53 @@ TEST(Imaging_DisplayFilters, EdgeEnhancementEqualsThePlainLoopsByteForByte) {
                 ASSERT_EQ(got, want) << a.width() << " x " << a.height() << " f " << f
                                      << " ch " << ch;
             }
+}
+
+TEST(Imaging_DisplayFilters, GuidedSharpRowsEqualsTheGuidedFilterByteForByte) {
+    for (const Plane& a : pictures())
+        for (double eps : {2.0, 1.0, 0.37, 25.0})
+            for (int dim : {2, 1, 0, 5, 9})
+                for (int ch : {0, 2, 7}) {
+                    Plane want, got = noisePlane(6, 4, 8);
+                    ApplyGuidedSharpFilter(a, want, eps, dim, ch);
+                    GuidedSharpRows(a, got, eps, dim, ch);
+                    ASSERT_EQ(got, want) << a.width() << " x " << a.height() << " eps " << eps
+                                         << " dim " << dim << " ch " << ch;
+                }
+}
+
+// The sharpening kernels of every level of the pages (level / 4, / 5, / 10) and a few others,
+// against the plain double sum of nine products.
+TEST(Imaging_DisplayFilters, KernelFiltersEqualThePlainSumByteForByte) {
+    auto plain = [](const Plane& a, Plane& out, const TFilter& k, int step) {
+        const int w = a.width(), h = a.height(), m = step == 1 ? 1 : 3;
+        const int last = step == 1 ? 2 : 6;
+        for (int y = m; y <= h - last; ++y)
+            for (int x = m; x <= w - last; ++x)
+                for (int z = 0; z < 3; ++z) {
+                    double s = 0;
+                    for (int i = -1; i <= 1; ++i)
+                        for (int j = -1; j <= 1; ++j)
+                            s += k[i + 1][j + 1] * a.at(x + j * step, y + i * step, z);
+                    out.at(x, y, z) = uint8_t(std::nearbyint(std::clamp(s, 0.0, 255.0)));
+                }
+    };
+    std::vector<TFilter> kernels{SmoothFilter, {{{0.3, -0.7, 0.1}, {2, 0.05, -1e-3}, {0, 0, 1}}}};
+    for (int level = 0; level <= 10; ++level)
+        for (double d : {4.0, 5.0, 10.0}) {
+            const double f = level / d;
+            kernels.push_back({{{-f, -f, -f}, {-f, 8 * f + 1, -f}, {-f, -f, -f}}});
+        }
+    for (const Plane& a : pictures())
+        for (const TFilter& k : kernels) {
+            Plane want = a, got = a;
+            plain(a, want, k, 1);
+            ApplyFilter(a, got, k);
+            ASSERT_EQ(got, want) << a.width() << " x " << a.height() << " k " << k[1][1];
+            want = a;
+            got = a;
+            plain(a, want, k, 2);
+            ApplyFilterSkip(a, got, k);
+            ASSERT_EQ(got, want) << a.width() << " x " << a.height() << " skip k " << k[1][1];
+        }
 }
