@@ -44,7 +44,11 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
         res.rebuilt = true;
         QElapsedTimer timer;
         timer.start();
-        wb.rbmp.assign(wb.dbmp);
+        // The guided sharpening that starts the LAMS, Plate and Structure steps writes all of
+        // rbmp; the Film steps keep the margin of rbmp, which must be dbmp's, and other pages
+        // show dbmp as it is.
+        if (wb.page != PG_LAMS && wb.page != PG_PLATE && wb.page != PG_STRUCTURE)
+            wb.rbmp.assign(wb.dbmp);
         switch (wb.page) {
         case PG_LAMS:
             GuidedSharpRows(wb.dbmp, wb.rbmp, 2, 2, 0);

@@ -10,6 +10,7 @@
 
 #include "imaging/grey_planes.h"
 #include "imaging/hist.h"
+#include "imaging/plane_border.h"
 #include "imaging/threshold.h"
 
 namespace taviron {
@@ -318,10 +319,13 @@ namespace taviron {
 
 double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch) {
     const double g = -std::abs(f) / 255.0;
-    NewBit.assign(FromBit);
     ch = std::clamp(ch, 0, 2);
     const int w = FromBit.width(), h = FromBit.height();
-    if (w < 3 || h < 3) return 0;
+    if (w < 3 || h < 3) {
+        NewBit.assign(FromBit);
+        return 0;
+    }
+    copyOutside(FromBit, NewBit, 1, 1, 1, 1); // pass 2 writes every byte of the interior
     // Pass 1. The four enhancement kernels add up to twice the four-neighbour Laplacian; their
     // weights are integers, so the truncated products sum exactly. The response depends on the
     // Laplacian alone (-2040..2040): a table holds it. R keeps the responses of byte ch, with the

@@ -1,5 +1,7 @@
 #include "imaging/guided_rows.h"
 
+#include "imaging/plane_border.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -40,13 +42,17 @@ __attribute__((target_clones("avx2", "default"))) void blendRow(
 } // namespace
 
 void GuidedSharpRows(const Plane& FromBit, Plane& NewBit, double eps, int dim, int ch) {
-    NewBit.assign(FromBit);
     dim = std::clamp(dim, 0, 5);
     if (ch > 2 || ch < 0) ch = 0;
     const int N = (2 * dim + 1) * (2 * dim + 1);
     const int W = FromBit.width(), H = FromBit.height();
-    if (W < 2 * dim + 1 || H < 2 * dim + 1 || W < 3 || H < 3) return;
+    if (W < 2 * dim + 1 || H < 2 * dim + 1 || W < 3 || H < 3) {
+        NewBit.assign(FromBit);
+        return;
+    }
     const int d1 = std::max(dim, 1);
+    // Every byte of the interior is written below; only the margin is a copy.
+    copyOutside(FromBit, NewBit, d1, d1, d1, d1);
     // Column sums of byte ch and of its square over the 2 dim + 1 rows around y, slid down the
     // plane; window sums along the row from them.
     std::vector<int32_t> colS(W, 0), colQ(W, 0), S(W, 0), Q(W, 0);

@@ -113,12 +113,15 @@ TEST(Imaging_DisplayFilters, EdgeEnhancementEqualsThePlainLoopsByteForByte) {
     for (const Plane& a : pictures())
         for (int f : {20, 5, -5, 0, 300})
             for (int ch : {0, 1, 2}) {
-                Plane want, got = noisePlane(5, 5, 7); // any earlier content is replaced
+                Plane want;
                 const double wantT = plainEdgeEnhancement(a, want, f, ch);
-                const double gotT = EdgeEnhancement(a, got, f, ch);
-                ASSERT_EQ(gotT, wantT) << a.width() << " x " << a.height() << " f " << f;
-                ASSERT_EQ(got, want) << a.width() << " x " << a.height() << " f " << f
-                                     << " ch " << ch;
+                // Any earlier content of the destination is replaced, whatever its size.
+                for (Plane got : {noisePlane(5, 5, 7), noisePlane(a.width(), a.height(), 8)}) {
+                    const double gotT = EdgeEnhancement(a, got, f, ch);
+                    ASSERT_EQ(gotT, wantT) << a.width() << " x " << a.height() << " f " << f;
+                    ASSERT_EQ(got, want) << a.width() << " x " << a.height() << " f " << f
+                                         << " ch " << ch;
+                }
             }
 }
 
@@ -127,11 +130,13 @@ TEST(Imaging_DisplayFilters, GuidedSharpRowsEqualsTheGuidedFilterByteForByte) {
         for (double eps : {2.0, 1.0, 0.37, 25.0})
             for (int dim : {2, 1, 0, 5, 9})
                 for (int ch : {0, 2, 7}) {
-                    Plane want, got = noisePlane(6, 4, 8);
+                    Plane want;
                     ApplyGuidedSharpFilter(a, want, eps, dim, ch);
-                    GuidedSharpRows(a, got, eps, dim, ch);
-                    ASSERT_EQ(got, want) << a.width() << " x " << a.height() << " eps " << eps
-                                         << " dim " << dim << " ch " << ch;
+                    for (Plane got : {noisePlane(6, 4, 8), noisePlane(a.width(), a.height(), 9)}) {
+                        GuidedSharpRows(a, got, eps, dim, ch);
+                        ASSERT_EQ(got, want) << a.width() << " x " << a.height() << " eps "
+                                             << eps << " dim " << dim << " ch " << ch;
+                    }
                 }
 }
 
