@@ -6,6 +6,7 @@
 #include "app/workbench.h"
 #include "imaging/filters.h"
 #include "imaging/grey_planes.h"
+#include "imaging/guided_rows.h"
 #include "imaging/sharpness.h"
 
 namespace taviron {
@@ -33,7 +34,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
     const double level = s.sharp;
     if (wb.isDens) {
         wb.dbmp.assign(wb.rbmp);
-        ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 2, 2, 0);
+        GuidedSharpRows(wb.dbmp, wb.rbmp, 2, 2, 0);
         copyBack(wb);
         SharpbmpSkip(wb.dbmp, wb.rbmp, 1);
         copyBack(wb);
@@ -43,10 +44,14 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
         res.rebuilt = true;
         QElapsedTimer timer;
         timer.start();
-        wb.rbmp.assign(wb.dbmp);
+        // The guided sharpening that starts the LAMS, Plate and Structure steps writes all of
+        // rbmp; the Film steps keep the margin of rbmp, which must be dbmp's, and other pages
+        // show dbmp as it is.
+        if (wb.page != PG_LAMS && wb.page != PG_PLATE && wb.page != PG_STRUCTURE)
+            wb.rbmp.assign(wb.dbmp);
         switch (wb.page) {
         case PG_LAMS:
-            ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 2, 2, 0);
+            GuidedSharpRows(wb.dbmp, wb.rbmp, 2, 2, 0);
             copyBack(wb);
             SharpbmpSkip(wb.dbmp, wb.rbmp, level / 4);
             copyBack(wb);
@@ -54,7 +59,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
             res.elapsedMs = int(timer.elapsed());
             break;
         case PG_PLATE:
-            ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 1, 2, 0);
+            GuidedSharpRows(wb.dbmp, wb.rbmp, 1, 2, 0);
             copyBack(wb);
             SharpbmpSkip(wb.dbmp, wb.rbmp, level / 5);
             copyBack(wb);
@@ -63,7 +68,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
             res.elapsedMs = int(timer.elapsed());
             break;
         case PG_STRUCTURE:
-            ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 2, 2, 0);
+            GuidedSharpRows(wb.dbmp, wb.rbmp, 2, 2, 0);
             copyBack(wb);
             SharpbmpSkip(wb.dbmp, wb.rbmp, level / 5);
             copyBack(wb);
@@ -72,7 +77,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
         case PG_FILM:
             SharpbmpSkip(wb.dbmp, wb.rbmp, level / 10);
             copyBack(wb);
-            ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 1, 2, 0);
+            GuidedSharpRows(wb.dbmp, wb.rbmp, 1, 2, 0);
             break;
         default: break;
         }

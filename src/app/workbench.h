@@ -4,6 +4,7 @@
 // fields in their own block below; operations on the workbench are free functions in app/.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
@@ -40,6 +41,11 @@ struct Workbench {
         rbmp.resize(ImWidth, ImHeight);
         bgimg.resize(ImWidth, ImHeight);
     }
+
+    // The large buffers of a workbench, handed from a used one to its successor so that a batch
+    // allocates them once (see RecycleWorkbench).
+    struct Storage;
+    explicit Workbench(Storage&& s);
 
     // --- planes and brightness range
     Plane ibmp;  // working plane (raw or corrected working values, see the content marker)
@@ -82,5 +88,15 @@ struct Workbench {
     double maxb = 0;  // ring amplitude at the secondary frequency
     FftWorkspace fft;
 };
+
+struct Workbench::Storage {
+    Plane ibmp, dbmp, rbmp, bgimg;
+    TIntImg GIntImg;
+    FftWorkspace fft;
+};
+
+inline Workbench::Workbench(Storage&& s)
+    : ibmp(std::move(s.ibmp)), dbmp(std::move(s.dbmp)), rbmp(std::move(s.rbmp)),
+      bgimg(std::move(s.bgimg)), GIntImg(std::move(s.GIntImg)), fft(std::move(s.fft)) {}
 
 } // namespace taviron

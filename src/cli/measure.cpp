@@ -19,6 +19,7 @@
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
 #include "app/workbench_io.h"
+#include "app/workbench_reuse.h"
 #include "app/zero_images.h"
 #include "cli/info_command.h"
 #include "cli/measure_runs.h"
@@ -108,6 +109,10 @@ std::string jsonNumber(double v) {
 
 void loadMeasureShared(const std::filesystem::path& home, Shared& s, std::string& langError) {
     const QString homeDir = QString::fromStdString(home.string());
+    // The zero image of the program folder, read once for all files.
+    Plane zero;
+    if (const ZeroImageLoad z = LoadZeroImage(home, PG_NONE, zero); z.found && z.result.ok)
+        s.zero = std::make_shared<const Plane>(std::move(zero));
     const Profile ini(mainConfigFile(homeDir));
     s.cfg.load(ini);
     applyConfig(s.cfg, s.units, s.values);
@@ -132,10 +137,24 @@ void startWorkbench(const Shared& sh, const MeasureOptions& opt,
     if (opt.units) wb.units.applyMode(*opt.units);
     if (opt.digits) wb.units.Digits = *opt.digits;
     applyUnitLabels(wb.units, wb.labels);
-    LoadZeroImage(homeDir, PG_NONE, wb.bgimg);
+    if (sh.zero)
+        wb.bgimg.assign(*sh.zero);
+    else
+        LoadZeroImage(homeDir, PG_NONE, wb.bgimg); // a plain loadMeasureShared found none
     wb.page = opt.page.value_or(PG_LAMS);
 }
 } // namespace
+
+Workbench& MeasureWorker::next(const MeasureShared& sh) {
+    if (!wb) {
+        wb = std::make_unique<Workbench>();
+        ctx = std::make_unique<AnalysisContext>();
+    } else {
+        RecycleWorkbench(*wb);
+        if (!sh.zero) wb->bgimg.resize(ImWidth, ImHeight); // as new: no zero image
+    }
+    return *wb;
+}
 
 std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
                            const MeasureOptions& opt, const std::filesystem::path& homeDir,
@@ -188,10 +207,10 @@ namespace {
 
 MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
                           const MeasureOptions& opt, const std::filesystem::path& homeDir,
-                          int index, int count) {
+                          int index, int count, MeasureWorker& worker) {
     MeasureOutput res;
-    auto wb = std::make_unique<Workbench>();
-    auto ctx = std::make_unique<AnalysisContext>();
+    Workbench* wb = &worker.next(sh);
+    AnalysisContext* ctx = worker.ctx.get();
     if (std::string e = loadAndMeasure(sh, file, opt, homeDir, *wb, *ctx); !e.empty()) {
         res.error = e;
         return res;
@@ -460,7 +479,8 @@ MeasureOutput measureFile(const std::filesystem::path& file, const MeasureOption
     Shared sh;
     std::string langError;
     loadMeasureShared(homeDir, sh, langError);
-    return measureWith(sh, file, opt, homeDir, index, count);
+    MeasureWorker worker;
+    return measureWith(sh, file, opt, homeDir, index, count, worker);
 }
 
 bool prepareWorkbench(const std::optional<std::filesystem::path>& file, const MeasureOptions& opt,
@@ -561,11 +581,14 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
     std::vector<MeasureOutput> results(static_cast<size_t>(count));
     std::atomic<int> next{0};
     auto work = [&] {
+        MeasureWorker worker; // one workbench and analysis context for all files of this thread
         for (int i = next++; i < count; i = next++) {
             try {
-                results[size_t(i)] = measureWith(sh, opt.files[size_t(i)], opt, homeDir, i, count);
+                results[size_t(i)] =
+                    measureWith(sh, opt.files[size_t(i)], opt, homeDir, i, count, worker);
             } catch (const std::exception& e) {
                 results[size_t(i)].error = e.what();
+                worker = MeasureWorker{}; // an analysis broken off leaves nothing for the next file
             }
         }
     };

@@ -52,6 +52,7 @@ struct MeasureShared {
     ProgramValues values;
     Language lang;
     bool haveLang = false;
+    std::shared_ptr<const Plane> zero; // the zero image of the program folder, when it reads
 };
 
 // Reads the configuration and the language of the program folder; langError is set when no
@@ -64,6 +65,15 @@ void loadMeasureShared(const std::filesystem::path& home, MeasureShared& s, std:
 std::string loadAndMeasure(const MeasureShared& sh, const std::filesystem::path& file,
                            const MeasureOptions& opt, const std::filesystem::path& homeDir,
                            Workbench& wb, AnalysisContext& ctx);
+
+// What a worker of a batch keeps across files: one workbench and one analysis context.
+struct MeasureWorker {
+    std::unique_ptr<Workbench> wb;
+    std::unique_ptr<AnalysisContext> ctx;
+    // The workbench for the next file, to be passed with *ctx to loadAndMeasure: new for the
+    // first file, else the last one returned to the state of a new one with its buffers kept.
+    Workbench& next(const MeasureShared& sh);
+};
 
 // Parses the arguments after "measure"; false with a message for a usage error.
 bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,

@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "imaging/grey_planes.h"
 #include "imaging/hist.h"
+#include "imaging/plane_border.h"
 #include "imaging/threshold.h"
 
 namespace taviron {
@@ -65,6 +67,96 @@ __attribute__((target_clones("avx2", "default"))) void filterRows(const Plane& f
     }
 }
 
+// Weights that are all multiples of 1/q for a small q (the sharpening kernels of the display
+// pipeline: f = level / 4, / 5, / 10): m holds the integer multiples.
+bool rationalKernel(const TFilter& k, std::array<int32_t, 9>& m, int& q) {
+    for (q = 1; q <= 32; ++q) {
+        bool ok = true;
+        for (int i = 0; i < 9 && ok; ++i) {
+            const double t = k[size_t(i / 3)][size_t(i % 3)] * q, r = std::nearbyint(t);
+            ok = std::abs(t - r) <= 1e-9 && std::abs(r) <= 1e5;
+            m[size_t(i)] = int32_t(r);
+        }
+        if (ok) return true;
+    }
+    return false;
+}
+
+// filterRows for a kernel m / q: the integer sum S is exact, and S / q lies at least 1 / (2 q) away
+// from a rounding boundary unless it is a half, while the double sum of filterRows is off by less
+// than 1e-5 (weights within 1e-9 / q of m / q). So every byte that is not a half is the rounded
+// S / q. Halves occur only for even q. When the weights are exactly m / q with q a power of two,
+// filterRows' double sum is exact too and rounds a half to even as here; otherwise (checkHalves)
+// the halves, where the order of the double sum decides, are redone as filterRows does.
+template <bool checkHalves>
+__attribute__((target_clones("avx2", "default"))) void rationalRows(
+    const Plane& from, Plane& to, const std::array<int32_t, 9>& m, int q, const TFilter& k,
+    int step, int y0, int y1, int x0, int x1, uint8_t* tie) {
+    const int bs = 3 * step;
+    const int32_t m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6],
+                  m7 = m[7], m8 = m[8];
+    const double invq = 1.0 / q, band = 0.25 / q;
+    const int ob = 3 * x0, oe = 3 * x1 + 3;
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t* __restrict rm = from.row(y - step);
+        const uint8_t* __restrict r0 = from.row(y);
+        const uint8_t* __restrict rp = from.row(y + step);
+        uint8_t* __restrict out = to.row(y);
+        uint8_t any = 0;
+        for (int o = ob; o < oe; ++o) {
+            const int32_t S = m0 * rm[o - bs] + m1 * rm[o] + m2 * rm[o + bs] + m3 * r0[o - bs] +
+                              m4 * r0[o] + m5 * r0[o + bs] + m6 * rp[o - bs] + m7 * rp[o] +
+                              m8 * rp[o + bs];
+            const double V = double(S) * invq;
+            out[o] = static_cast<uint8_t>(roundHalfEven(std::clamp(V, 0.0, 255.0)));
+            if constexpr (checkHalves) {
+                const double h = V - 0.5, d = h - roundHalfEven(h);
+                const uint8_t t = uint8_t(d < band && d > -band);
+                tie[o] = t;
+                any |= t;
+            }
+        }
+        if (!checkHalves || !any) continue;
+        for (const uint8_t* p = tie + ob;
+             (p = static_cast<const uint8_t*>(std::memchr(p, 1, size_t(tie + oe - p)))); ++p) {
+            const int o = int(p - tie);
+            double s = 0;
+            s += k[0][0] * rm[o - bs];
+            s += k[0][1] * rm[o];
+            s += k[0][2] * rm[o + bs];
+            s += k[1][0] * r0[o - bs];
+            s += k[1][1] * r0[o];
+            s += k[1][2] * r0[o + bs];
+            s += k[2][0] * rp[o - bs];
+            s += k[2][1] * rp[o];
+            s += k[2][2] * rp[o + bs];
+            out[o] = static_cast<uint8_t>(roundClip255(s));
+        }
+    }
+}
+
+// The rows of a 3 x 3 kernel: the integer form when the weights allow it.
+void kernelRows(const Plane& from, Plane& to, const TFilter& k, int step, int y0, int y1, int x0,
+                int x1) {
+    std::array<int32_t, 9> m{};
+    int q = 0;
+    if (y0 > y1 || x0 > x1 || !rationalKernel(k, m, q))
+        return filterRows(from, to, k, step, y0, y1, x0, x1);
+    if (q == 1 && m == std::array<int32_t, 9>{0, 0, 0, 0, 1, 0, 0, 0, 0}) {
+        // Sharpening level 0: the kernel copies its centre (the double sum is exact).
+        for (int y = y0; y <= y1; ++y)
+            std::memcpy(to.row(y) + 3 * x0, from.row(y) + 3 * x0, size_t(3) * (x1 - x0 + 1));
+        return;
+    }
+    bool exact = (q & (q - 1)) == 0;
+    for (int i = 0; i < 9; ++i)
+        exact = exact && k[size_t(i / 3)][size_t(i % 3)] == double(m[size_t(i)]) / q;
+    if (exact || q % 2 == 1)
+        return rationalRows<false>(from, to, m, q, k, step, y0, y1, x0, x1, nullptr);
+    std::vector<uint8_t> tie(size_t(3) * (x1 + 1), 0);
+    rationalRows<true>(from, to, m, q, k, step, y0, y1, x0, x1, tie.data());
+}
+
 } // namespace
 
 void ApplyFilter(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
@@ -75,7 +167,7 @@ void ApplyFilter(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
     ensureCopy(FromBit, NewBit);
     const int w = FromBit.width(), h = FromBit.height();
     if (w < 3 || h < 3) return;
-    filterRows(FromBit, NewBit, aFilter, 1, 1, h - 2, 1, w - 2);
+    kernelRows(FromBit, NewBit, aFilter, 1, 1, h - 2, 1, w - 2);
 }
 
 void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
@@ -86,11 +178,74 @@ void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter
     ensureCopy(FromBit, NewBit);
     const int w = FromBit.width(), h = FromBit.height();
     if (w < 9 || h < 9) return;
-    filterRows(FromBit, NewBit, aFilter, 2, 3, h - 6, 3, w - 6);
+    kernelRows(FromBit, NewBit, aFilter, 2, 3, h - 6, 3, w - 6);
 }
 
+namespace {
+
+// The smoothing sum in doubles, term by term in the order of filterRows: the value the kernel
+// gives at byte offset o of a row (neighbours 3 bytes apart).
+inline int smoothExact(const uint8_t* rm, const uint8_t* r0, const uint8_t* rp, int o) {
+    const TFilter& k = SmoothFilter;
+    double s = 0;
+    s += k[0][0] * rm[o - 3];
+    s += k[0][1] * rm[o];
+    s += k[0][2] * rm[o + 3];
+    s += k[1][0] * r0[o - 3];
+    s += k[1][1] * r0[o];
+    s += k[1][2] * r0[o + 3];
+    s += k[2][0] * rp[o - 3];
+    s += k[2][1] * rp[o];
+    s += k[2][2] * rp[o + 3];
+    return roundClip255(s);
+}
+
+// The smoothing kernel is 1/100 of the integer kernel (5 10 5, 10 40 10, 5 10 5). Its sum S is
+// exact in 16 bits and S/100 lies at least 0.05 away from a rounding boundary unless S ends in
+// 50; the doubles are off by far less, so every other byte is round(S/100) = (S + 50) / 100. The
+// halves, where the order of the double sum decides, are redone as the double sum.
+__attribute__((target_clones("avx2", "default"))) void smoothRows(const Plane& from, Plane& to,
+                                                                  uint8_t* tie) {
+    const int w = from.width(), h = from.height();
+    const int ob = 3, oe = 3 * (w - 1);
+    for (int y = 1; y <= h - 2; ++y) {
+        const uint8_t* __restrict rm = from.row(y - 1);
+        const uint8_t* __restrict r0 = from.row(y);
+        const uint8_t* __restrict rp = from.row(y + 1);
+        uint8_t* __restrict out = to.row(y);
+        uint8_t any = 0;
+        for (int o = ob; o < oe; ++o) {
+            const uint16_t c = uint16_t(rm[o - 3] + rm[o + 3] + rp[o - 3] + rp[o + 3]);
+            const uint16_t e = uint16_t(rm[o] + rp[o] + r0[o - 3] + r0[o + 3]);
+            const uint16_t S = uint16_t(5 * c + 10 * e + 40 * r0[o] + 50);
+            const uint16_t q = uint16_t(S / 100);
+            const uint8_t t = uint8_t(q * 100 == S);
+            out[o] = uint8_t(q);
+            tie[o] = t;
+            any |= t;
+        }
+        if (!any) continue;
+        for (const uint8_t* p = tie + ob; (p = static_cast<const uint8_t*>(
+                                               std::memchr(p, 1, size_t(tie + oe - p))));
+             ++p) {
+            const int o = int(p - tie);
+            out[o] = uint8_t(smoothExact(rm, r0, rp, o));
+        }
+    }
+}
+
+} // namespace
+
 void Smooth(const Plane& FromBit, Plane& NewBit) {
-    ApplyFilter(FromBit, NewBit, SmoothFilter);
+    if (&FromBit == &NewBit) {
+        const Plane from = FromBit;
+        return Smooth(from, NewBit);
+    }
+    ensureCopy(FromBit, NewBit);
+    const int w = FromBit.width(), h = FromBit.height();
+    if (w < 3 || h < 3) return;
+    std::vector<uint8_t> tie(size_t(3) * w, 0);
+    smoothRows(FromBit, NewBit, tie.data());
 }
 
 TPoint ApplyFilter_xDim(const Plane& FromBit, Plane& NewBit, std::span<const TFilter> aFilter,
@@ -164,52 +319,84 @@ namespace taviron {
 
 double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch) {
     const double g = -std::abs(f) / 255.0;
-    NewBit.assign(FromBit);
     ch = std::clamp(ch, 0, 2);
     const int w = FromBit.width(), h = FromBit.height();
-    if (w < 3 || h < 3) return 0;
+    if (w < 3 || h < 3) {
+        NewBit.assign(FromBit);
+        return 0;
+    }
+    copyOutside(FromBit, NewBit, 1, 1, 1, 1); // pass 2 writes every byte of the interior
     // Pass 1. The four enhancement kernels add up to twice the four-neighbour Laplacian; their
-    // weights are integers, so the truncated products sum exactly.
-    double sum = 0;
+    // weights are integers, so the truncated products sum exactly. The response depends on the
+    // Laplacian alone (-2040..2040): a table holds it. R keeps the responses of byte ch, with the
+    // border pixels of FromBit around them, as pass 2 reads them.
+    constexpr int lapMax = 8 * 255;
+    std::array<uint8_t, 2 * lapMax + 1> response;
+    for (int lap = -lapMax; lap <= lapMax; ++lap)
+        response[size_t(lap + lapMax)] = static_cast<uint8_t>(roundClip255(lap * g));
+    std::vector<uint8_t> R(size_t(w) * h);
+    auto rrow = [&](int y) { return R.data() + size_t(y) * w; };
+    for (int y : {0, h - 1}) {
+        const uint8_t* src = FromBit.row(y);
+        for (int x = 0; x < w; ++x) rrow(y)[x] = src[3 * x + ch];
+    }
+    // The response sum counts strong responses twice: 2 * (sum of all responses), exact.
+    int64_t sum = 0;
     long n = 0;
     for (int y = 1; y < h - 1; ++y) {
         const uint8_t* rm = FromBit.row(y - 1);
         const uint8_t* r0 = FromBit.row(y);
         const uint8_t* rp = FromBit.row(y + 1);
-        uint8_t* out = NewBit.row(y);
+        uint8_t* out = rrow(y);
+        out[0] = r0[ch];
+        out[w - 1] = r0[3 * (w - 1) + ch];
         for (int x = 1; x < w - 1; ++x) {
             const int o = 3 * x + ch;
             const int lap = 2 * (rm[o] + rp[o] + r0[o - 3] + r0[o + 3]) - 8 * r0[o];
-            const int v = roundClip255(lap * g);
-            out[o] = static_cast<uint8_t>(v);
-            if (v > 0) {
-                sum += v;
-                ++n;
-            }
-            sum += v; // strong responses count twice
+            const uint8_t v = response[size_t(lap + lapMax)];
+            out[x] = v;
+            sum += v;
+            n += v > 0;
         }
     }
-    const double T = n > 0 ? std::nearbyint(sum / double(n)) : sum;
-    // Pass 2 on a copy of the responses.
-    Plane P;
-    P.assign(NewBit);
+    sum *= 2;
+    const double T = n > 0 ? std::nearbyint(double(sum) / double(n)) : double(sum);
+    // Pass 2. A response counts as strong above T; T is a whole number, so for bytes that is
+    // "above the byte tS". The enhancement of a response p with c strong neighbours (itself
+    // included) is again a table.
+    const int tS = T >= 255 ? 255 : int(T);
     const double f3 = f / 3.0;
+    std::array<int, 256 * 10> enhance;
+    for (int p = 0; p < 256; ++p)
+        for (int c = 0; c < 10; ++c)
+            enhance[size_t(p * 10 + c)] = static_cast<int>(roundHalfEven(p * (c + 1) / 10.0 - f3));
+    std::vector<uint8_t> strong(size_t(w) * 3, 0);
+    std::vector<uint8_t> neighbours(size_t(w), 0);
+    auto strongRow = [&](int y, uint8_t* s) {
+        const uint8_t* r = rrow(y);
+        for (int x = 0; x < w; ++x) s[x] = uint8_t(r[x] > tS);
+    };
+    uint8_t* sm = strong.data();
+    uint8_t* s0 = sm + w;
+    uint8_t* sp = s0 + w;
+    strongRow(0, sm);
+    strongRow(1, s0);
     for (int y = 1; y < h - 1; ++y) {
-        const uint8_t* pm = P.row(y - 1);
-        const uint8_t* p0 = P.row(y);
-        const uint8_t* pp = P.row(y + 1);
+        strongRow(y + 1, sp);
+        for (int x = 1; x < w - 1; ++x)
+            neighbours[size_t(x)] = uint8_t(sm[x - 1] + sm[x] + sm[x + 1] + s0[x - 1] + s0[x] +
+                                       s0[x + 1] + sp[x - 1] + sp[x] + sp[x + 1]);
+        const uint8_t* p0 = rrow(y);
         const uint8_t* src = FromBit.row(y);
         uint8_t* out = NewBit.row(y);
         for (int x = 1; x < w - 1; ++x) {
-            const int o = 3 * x + ch;
-            int c = 0;
-            for (int d = -3; d <= 3; d += 3)
-                c += (pm[o + d] > T) + (p0[o + d] > T) + (pp[o + d] > T);
-            const int t = static_cast<int>(roundHalfEven(p0[o] * (c + 1) / 10.0 - f3));
-            const int d = f > 0 ? src[o] + t : src[o] - t;
+            const int t = enhance[size_t(p0[x] * 10 + neighbours[size_t(x)])];
+            const int d = f > 0 ? src[3 * x + ch] + t : src[3 * x + ch] - t;
             const uint8_t v = static_cast<uint8_t>(std::clamp(d, 0, 255));
             out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = v;
         }
+        std::swap(sm, s0);
+        std::swap(s0, sp);
     }
     return T;
 }

@@ -1,0 +1,13 @@
+#include "app/workbench_reuse.h"
+
+#include <utility>
+
+namespace taviron {
+
+void RecycleWorkbench(Workbench& wb) {
+    Workbench::Storage keep{std::move(wb.ibmp), std::move(wb.dbmp),    std::move(wb.rbmp),
+                            std::move(wb.bgimg), std::move(wb.GIntImg), std::move(wb.fft)};
+    wb = Workbench(std::move(keep));
+}
+
+} // namespace taviron

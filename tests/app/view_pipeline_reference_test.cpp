@@ -1,0 +1,118 @@
+// The display pipeline of every page against its step-by-step form: each filter into a fresh
+// copy, the guided sharpening of the sharpness module, dbmp copied back after each step. Every
+// byte of dbmp and rbmp must be the same, on rendered containers of every page, at every
+// sharpening level, on a new workbench and on one that showed another picture before.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/view_model.h"
+#include "app/view_pipeline.h"
+#include "app/workbench.h"
+#include "app/workbench_io.h"
+#include "imaging/filters.h"
+#include "imaging/grey_planes.h"
+#include "imaging/sharpness.h"
+#include "synth_files.h"
+
+using namespace taviron;
+
+namespace {
+
+// The pipeline as a plain sequence of whole-plane steps.
+void stepByStep(Workbench& wb, const DisplaySettings& s) {
+    const auto p = displayParams(wb.page, s.brPos, s.gammaPos, s.structGamma);
+    ASSERT_TRUE(p.has_value());
+    THist scratch;
+    uint32_t mx = 0, mn = 0;
+    GetGrayBmp16Hist(0, 10000, 255, scratch, wb.ibmp, wb.dbmp, p->m, p->c, p->gamma, mx, mn);
+    const double level = s.sharp;
+    wb.rbmp = wb.dbmp;
+    auto back = [&] { wb.dbmp = wb.rbmp; };
+    switch (wb.page) {
+    case PG_LAMS:
+    case PG_STRUCTURE:
+        ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 2, 2, 0);
+        back();
+        SharpbmpSkip(wb.dbmp, wb.rbmp, level / (wb.page == PG_LAMS ? 4 : 5));
+        back();
+        EdgeEnhancement(wb.dbmp, wb.rbmp, 20, 0);
+        break;
+    case PG_PLATE:
+        ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 1, 2, 0);
+        back();
+        SharpbmpSkip(wb.dbmp, wb.rbmp, level / 5);
+        back();
+        EdgeEnhancement(wb.dbmp, wb.rbmp, 5, 0);
+        back();
+        break;
+    case PG_FILM:
+        SharpbmpSkip(wb.dbmp, wb.rbmp, level / 10);
+        back();
+        ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 1, 2, 0);
+        break;
+    default:
+        break;
+    }
+    const Plane t = wb.rbmp;
+    Smooth(t, wb.rbmp);
+}
+
+std::unique_ptr<Workbench> loaded(const synth::Scene& scene, int page) {
+    synth::Exposure ex;
+    ex.series = false;
+    ex.idealNoise = 2.0;
+    const auto fn = std::filesystem::temp_directory_path() /
+                    ("taviron-pipeline-" + std::to_string(page) + ".TVN");
+    EXPECT_TRUE(synth::writeTvn(synth::makeImage(scene, {}, ex, page), fn).ok);
+    auto wb = std::make_unique<Workbench>();
+    ImageFileOptions io;
+    io.homeDir = std::filesystem::temp_directory_path();
+    EXPECT_TRUE(loadImageFile(*wb, fn, io).ok);
+    std::error_code ec;
+    std::filesystem::remove(fn, ec);
+    std::filesystem::path json = fn;
+    json += ".json";
+    std::filesystem::remove(json, ec);
+    wb->page = page;
+    return wb;
+}
+
+} // namespace
+
+TEST(App_ViewPipeline, everyPageAndLevelGivesTheBytesOfTheStepByStepForm) {
+    synth::Scene screen;
+    screen.kind = synth::PatternKind::Screen;
+    screen.screen = {70, 15, 35};
+    screen.blurSigma = 1.2;
+    screen.supersampling = 3;
+    const std::pair<int, synth::Material> pages[] = {{PG_LAMS, synth::lamsMaterial()},
+                                                     {PG_PLATE, synth::plateMaterial()},
+                                                     {PG_STRUCTURE, synth::plateMaterial()},
+                                                     {PG_FILM, synth::filmMaterial()}};
+    for (const auto& [page, material] : pages) {
+        synth::Scene sc = screen;
+        sc.material = material;
+        const auto src = loaded(sc, page);
+        // A workbench that showed another picture on another page keeps nothing of it.
+        synth::Scene other = screen;
+        other.screen = {120, 45, 60};
+        const auto used = loaded(other, page == PG_FILM ? PG_LAMS : PG_FILM);
+        RunDisplayPipeline(*used, DisplaySettings{10, 5, 7, 1.0});
+        for (const DisplaySettings s : {DisplaySettings{0, 0, 0, 1.0}, DisplaySettings{3, 2, 1, 1.0},
+                                        DisplaySettings{-4, 6, 4, 1.0},
+                                        DisplaySettings{8, -3, 7, 1.0},
+                                        DisplaySettings{0, 0, 10, 1.0}}) {
+            Workbench& want = *src;
+            Workbench& got = *used;
+            got.ibmp = want.ibmp;
+            got.page = page;
+            stepByStep(want, s);
+            RunDisplayPipeline(got, s);
+            ASSERT_TRUE(got.dbmp == want.dbmp) << "page " << page << " level " << s.sharp;
+            ASSERT_TRUE(got.rbmp == want.rbmp) << "page " << page << " level " << s.sharp;
+        }
+    }
+}
