@@ -114,6 +114,22 @@ int main(int argc, char** argv) {
         settle();
     shoot(&preview, "camera-settings");
     preview.hide();
+
+    // The live view of a sample that moves under the camera: the motion warning.
+    if (auto sim = preview.gCap.registry().simulated(0)) {
+        sim->setMoving(true);
+        main.Analyzepages->setCurrentIndex(TAB_LAMS);
+        main.RefreshbtnClick();
+        for (int i = 0; i < 100 && !main.ismoving; ++i)
+            settle();
+        shoot(&main, "main-live-moving");
+        if (!main.ismoving) {
+            std::fprintf(stderr, "taviron-window-shots: no motion warning in the live view\n");
+            ++failures;
+        }
+        main.seq->stop();
+        sim->setMoving(false);
+    }
     for (int t = 0; t < settings.Settingspages->count(); ++t) {
         settings.Settingspages->setCurrentIndex(t);
         shoot(&settings, qPrintable(QStringLiteral("settings-%1").arg(t + 1)));
