@@ -265,7 +265,14 @@ void TFrmMain::motionGetImage(Plane& bmp) {
     f.setPointSize(14);
     pt.setFont(f);
     pt.setPen(Qt::red);
-    pt.drawText(QPoint(5, 5 + QFontMetrics(f).ascent()), QStringLiteral("Sample is moving"));
+    // At (5, 5) of what the operator sees: the live view (shown 1:1) starts centred on the
+    // frame, which is wider than the view on most screens, so the frame's own corner would be out
+    // of sight.
+    const int x = std::clamp(5 + ImageScroll->horizontalScrollBar()->value(), 5,
+                             std::max(5, bmp.width() - 200));
+    const int y = std::clamp(5 + ImageScroll->verticalScrollBar()->value(), 5,
+                             std::max(5, bmp.height() - 30));
+    pt.drawText(QPoint(x, y + QFontMetrics(f).ascent()), QStringLiteral("Sample is moving"));
     ismoving = true;
 }
 

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <sys/mman.h>
@@ -156,11 +158,14 @@ struct ShownMessages {
     }
 };
 
-// Red pixels of the motion warning in the top left corner of the shown picture.
-int warningPixels(const QImage& img) {
+// Red pixels of the motion warning in the top left corner of the visible part of the picture.
+int warningPixels(TFrmMain& w) {
+    const QImage& img = w.AnalyseImage->image();
+    const int x0 = w.ImageScroll->horizontalScrollBar()->value();
+    const int y0 = w.ImageScroll->verticalScrollBar()->value();
     int n = 0;
-    for (int y = 5; y < 30 && y < img.height(); ++y)
-        for (int x = 5; x < 200 && x < img.width(); ++x) {
+    for (int y = y0 + 5; y < y0 + 30 && y < img.height(); ++y)
+        for (int x = x0 + 5; x < x0 + 200 && x < img.width(); ++x) {
             const QColor c = img.pixelColor(x, y);
             n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
         }
@@ -194,17 +199,19 @@ TEST(Ui_Capture, MovingSampleRaisesTheWarningAndStillOneDoesNot) {
     r.w->motion.onGetImage = [w](Plane& b) { w->motionGetImage(b); };
     SimulatedSource& sim = *r.reg->simulated(0);
     sim.setScene("LAMS_60Lcm_20pct");
+    r.w->resize(1400, 900); // the view is narrower than the frame and starts centred on it
     r.w->RefreshbtnClick();
     ASSERT_TRUE(waitFor([&] { return r.w->liveFrames >= 5; }));
     EXPECT_FALSE(r.w->ismoving);
     EXPECT_FALSE(r.w->motion.hasMotion);
-    EXPECT_EQ(warningPixels(r.w->AnalyseImage->image()), 0);
+    EXPECT_EQ(warningPixels(*r.w), 0);
 
+    ASSERT_GT(r.w->ImageScroll->horizontalScrollBar()->value(), 100);
     sim.setMoving(true);
     const uint64_t start = r.w->liveFrames;
     ASSERT_TRUE(waitFor([&] { return r.w->ismoving; }));
     EXPECT_LE(r.w->liveFrames - start, 3u);
-    EXPECT_GT(warningPixels(r.w->AnalyseImage->image()), 50);
+    EXPECT_GT(warningPixels(*r.w), 50);
 
     // Still again: the warning stays until a second (the live view's detection time) has passed.
     sim.setMoving(false);
@@ -219,7 +226,7 @@ TEST(Ui_Capture, MovingSampleRaisesTheWarningAndStillOneDoesNot) {
     ASSERT_TRUE(waitFor([&] { return !r.w->ismoving; }));
     const uint64_t quiet = r.w->liveFrames;
     ASSERT_TRUE(waitFor([&] { return r.w->liveFrames >= quiet + 2; }));
-    EXPECT_EQ(warningPixels(r.w->AnalyseImage->image()), 0);
+    EXPECT_EQ(warningPixels(*r.w), 0);
 }
 
 // Closing the main window while a slow series runs ends the event loop at once; the windows
