@@ -166,6 +166,7 @@ private:
     std::mutex grabLock_, liveLock_;
     Plane grab_, handed_, live_;
     FrameInfo grabInfo_, handedInfo_, liveInfo_;
+    bool deliveryPending_ = false; // a grabbed frame is posted to the window thread (grabLock_)
     bool haveLive_ = false;
 };
 

@@ -191,6 +191,20 @@ int runCapture(const std::vector<std::string>& args, const std::filesystem::path
         seq.stop();
         failure = "the camera was disconnected";
     };
+    // The series starts from a running live view, as after the Preview command: the first frame
+    // may take a while (the simulated camera renders its scene then).
+    {
+        QElapsedTimer live;
+        live.start();
+        while (control.VideoStatus == 1 && failure.empty() && live.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (control.VideoStatus != 2) {
+            cap.StopPreview();
+            err << "capture: " << (failure.empty() ? "no picture from the camera" : failure)
+                << '\n';
+            return 1;
+        }
+    }
     const ShutterRange range = captureRange(page, wb.values.Imgseq, itBar, numImgs);
     const int first = range.first, last = range.last;
     // No gain bar here: the series takes the configured gain, within the bar's range 35..255.

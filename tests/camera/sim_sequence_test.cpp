@@ -89,6 +89,9 @@ protected:
             seq->gCapBitmapGrabbed(p, i);
         };
         cap->OnStalled = [this] { stalls += seq->stalled(); };
+        // Rendering a scene for the first time takes a while on a busy machine; only the stall
+        // test wants the watchdog soon.
+        cap->setStallTimeout(30000);
     }
     void TearDown() override { cap->StopPreview(); }
 
@@ -148,12 +151,12 @@ TEST_F(SimSequence, ZeroThenCaptureIsTheRenderersCombinedSeries) {
     EXPECT_TRUE(stored == zero);
     EXPECT_FALSE(logSays("not settled"));
 
+    const Plane expected =
+        synth::combineSeries(mirroredSeries(LamsScene, 1, 18, 80), 1, nullptr, true);
     sim()->setScene(LamsScene);
     ASSERT_TRUE(take(2));
     ASSERT_TRUE(result.taken);
     EXPECT_EQ(seq->bmpcount, 18);
-    const Plane expected =
-        synth::combineSeries(mirroredSeries(LamsScene, 1, 18, 80), 1, nullptr, true);
     EXPECT_TRUE(raw == expected);
     // The corrected plane; row 0 holds its maximum, minimum and marker, the first nine pixels of
     // the bottom row the image header.
@@ -207,8 +210,8 @@ TEST_F(SimSequence, StalledCameraAbandonsTheSeriesAndKeepsEverything) {
                                                                1, nullptr, true))
                     .ok);
     const std::string zeroBefore = fileBytes(zeroImageFile(homeDir(), PG_LAMS));
-    cap->setStallTimeout(300);
     ASSERT_TRUE(preview(LamsScene));
+    cap->setStallTimeout(300);
     wb.ibmp.fill(7);
     const Plane before = wb.ibmp;
     sim()->stallAfter(lastSequence + 5);
