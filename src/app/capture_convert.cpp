@@ -29,6 +29,16 @@ CapturePageRow capturePageRow(int page) {
     }
 }
 
+ShutterRange captureRange(int page, const ImgSeqTable& Imgseq, int itBar, int numImgs) {
+    if (page >= PG_LAMS && page <= PG_FILM)
+        return {Imgseq[size_t(page)][0], Imgseq[size_t(page)][1]};
+    if (page == PG_CALIBRATION) return {1, 18};
+    itBar = std::clamp(itBar, 0, 18);
+    if (numImgs <= 1) return {itBar, itBar};
+    const int first = std::max(0, itBar - numImgs / 3 - 1);
+    return {first, std::min(18, first + numImgs)};
+}
+
 namespace {
 
 void threshold(THist& h) {

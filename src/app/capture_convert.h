@@ -32,6 +32,14 @@ struct CapturePageRow {
 // The row of a page (PG_NONE: the Camera page).
 CapturePageRow capturePageRow(int page);
 
+// Shutter indexes of a page's series: the page's row of the sequence table, 1..18 on the
+// Calibration page; on the Camera page numImgs indexes around itBar (its shutter bar), or itBar
+// alone when numImgs is at most 1.
+struct ShutterRange {
+    int first = 0, last = 0;
+};
+ShutterRange captureRange(int page, const ImgSeqTable& Imgseq, int itBar, int numImgs);
+
 // Average combined brightness below which a series is no zero image.
 constexpr uint32_t MinZeroBrightness = 8000;
 

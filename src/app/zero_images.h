@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "files/image_files.h"
 #include "imaging/plane.h"
@@ -29,7 +31,22 @@ struct ZeroImageLoad {
 // Loads the page's zero image into bgimg when the file exists; a missing file keeps bgimg.
 ZeroImageLoad LoadZeroImage(const std::filesystem::path& homeDir, int page, Plane& bgimg);
 
-// Writes the plane as the zero image of every page (all five names).
-IoResult SaveZeroImages(const std::filesystem::path& homeDir, const Plane& zero);
+// The file steps of writing the zero images; tests replace them to make one step fail.
+struct ZeroFileOps {
+    // Writes bytes into an existing temporary file (truncating it) and flushes them to the disk.
+    std::function<IoResult(const std::filesystem::path& tmp, const std::vector<uint8_t>& bytes)>
+        write;
+    // Renames a file over another one.
+    std::function<IoResult(const std::filesystem::path& from, const std::filesystem::path& to)>
+        replace;
+    static ZeroFileOps system();
+};
+
+// Writes the plane as the zero image of every page (all five names) as one set: each file goes
+// to a temporary file beside it and is read back and compared; only when all five are good are
+// they renamed over the old ones. A failure at any step leaves every old file as it was (one
+// already replaced is put back) and no new or temporary file behind.
+IoResult SaveZeroImages(const std::filesystem::path& homeDir, const Plane& zero,
+                        const ZeroFileOps& ops = ZeroFileOps::system());
 
 } // namespace taviron

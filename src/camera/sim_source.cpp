@@ -250,7 +250,10 @@ void SimulatedSource::run() {
                 if (paced_) {
                     if (cv_.wait_until(l, next) == std::cv_status::timeout) break;
                 } else {
-                    if (poked_ || (sink_ && sink_->wantsFrame())) break;
+                    // Only a wanted frame is taken: a frame rendered on a leftover poke would be
+                    // taken by the next request with the exposure of before it.
+                    if (sink_ && sink_->wantsFrame()) break;
+                    poked_ = false;
                     cv_.wait_for(l, std::chrono::milliseconds(20));
                 }
             }

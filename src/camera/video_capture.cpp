@@ -420,7 +420,14 @@ int TVideoCapture::stallTimeout() const {
 
 bool TVideoCapture::CaptureFrame() {
     const bool armed = source_ && WantBitmaps && previewing_;
-    armed_ = armed;
+    {
+        // A frame already on its way to the window thread answers this request: arming again
+        // would put a second frame on the way, and from then on every frame would be taken
+        // before the handler of the one before it could change the exposure.
+        std::lock_guard l(grabLock_);
+        if (armed && deliveryPending_) return true;
+        armed_ = armed;
+    }
     if (armed) {
         source_->poke();
         // A stream that has not delivered yet may still be starting (a camera waking up, a
@@ -450,12 +457,17 @@ void TVideoCapture::frame(const FrameView& v, const FrameInfo& info) {
         liveInfo_ = info;
         haveLive_ = true;
     }
-    if (armed_.exchange(false)) {
-        {
-            std::lock_guard l(grabLock_);
+    bool take = false;
+    {
+        std::lock_guard l(grabLock_);
+        take = armed_.exchange(false);
+        if (take) {
             copyFrame(v, grab_);
             grabInfo_ = info;
+            deliveryPending_ = true;
         }
+    }
+    if (take) {
         QMetaObject::invokeMethod(
             this, [this] { deliver(); }, Qt::QueuedConnection);
     }
@@ -510,6 +522,7 @@ void TVideoCapture::deliver() {
         std::lock_guard l(grabLock_);
         std::swap(grab_, handed_);
         handedInfo_ = grabInfo_;
+        deliveryPending_ = false;
     }
     if (!armed_) stallTimer_.stop();
     if (previewing_ && OnBitmapGrabbed) OnBitmapGrabbed(handed_, handedInfo_);

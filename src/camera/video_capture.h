@@ -128,6 +128,7 @@ public:
 
     // A requested frame is overdue after max(2 s, 4 frame intervals), or after this many ms.
     void setStallTimeout(int ms) { stallMs_ = ms; }
+    int stallTimeout() const; // ms
 
     // --- events (window thread)
     std::function<void(const Plane&, const FrameInfo&)> OnBitmapGrabbed;
@@ -148,7 +149,6 @@ private:
     void streamEnded(const std::string& text);
     void message(const std::string& text);
     void say(const std::string& text);
-    int stallTimeout() const;
 
     std::shared_ptr<DeviceRegistry> devices_;
     std::vector<TCapDeviceInfo> list_;
@@ -166,6 +166,7 @@ private:
     std::mutex grabLock_, liveLock_;
     Plane grab_, handed_, live_;
     FrameInfo grabInfo_, handedInfo_, liveInfo_;
+    bool deliveryPending_ = false; // a grabbed frame is posted to the window thread (grabLock_)
     bool haveLive_ = false;
 };
 

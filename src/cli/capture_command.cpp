@@ -11,10 +11,14 @@
 #include <memory>
 
 #include "app/capture_convert.h"
+#include "app/config_apply.h"
 #include "app/workbench_io.h"
 #include "camera/capture_sequence.h"
+#include "camera/shutter.h"
 #include "camera/video_capture.h"
 #include "cli/measure.h"
+#include "config/config.h"
+#include "config/profile.h"
 
 namespace taviron::cli {
 
@@ -22,7 +26,22 @@ namespace {
 
 constexpr const char* Usage =
     "usage: taviron-cli capture [--camera NAME] [--scene NAME] [--page P] [--zero] [--wait N]\n"
-    "                           [--out FILE.TVN] [--run NAME ...measure options]\n";
+    "                           [--shutter N] [--frames N] [--log] [--out FILE.TVN]\n"
+    "                           [--run NAME ...measure options]\n"
+    "  --page      LAMS, PLATE, STRUCTURE, FILM, CALIBRATION or CAMERA (default LAMS)\n"
+    "  --wait      frames per shutter step, 1..5 (default: the configuration's wait)\n"
+    "  --shutter   Camera page: the shutter index of the series' middle, 0..18 (default 13)\n"
+    "  --frames    Camera page: frames of the series, 1..19 (default 9)\n"
+    "  --log       the capture log (step:shutter:gain) on stderr\n";
+
+// A whole number within lo..hi, else false.
+bool intArg(const std::string& s, int lo, int hi, int& out) {
+    char* end = nullptr;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
 
 int pageByName(const std::string& s) {
     static const std::pair<const char*, int> names[] = {{"LAMS", PG_LAMS},
@@ -44,8 +63,8 @@ int pageByName(const std::string& s) {
 int runCapture(const std::vector<std::string>& args, const std::filesystem::path& homeDir,
                std::ostream& out, std::ostream& err) {
     std::string cameraName, scene, outFile, run;
-    int page = PG_LAMS, wait = 2;
-    bool zero = false;
+    int page = PG_LAMS, wait = 0, itBar = 13, numImgs = 9;
+    bool zero = false, showLog = false;
     uint64_t simStall = 0;
     std::vector<std::string> measureArgs;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -70,8 +89,13 @@ int runCapture(const std::vector<std::string>& args, const std::filesystem::path
         } else if (a == "--zero") {
             zero = true;
         } else if (a == "--wait" && value(v)) {
-            wait = std::atoi(v.c_str());
-            if (wait < 1 || wait > 5) return err << "capture: --wait takes 1 to 5\n", 2;
+            if (!intArg(v, 1, 5, wait)) return err << "capture: --wait takes 1 to 5\n", 2;
+        } else if (a == "--shutter" && value(v)) {
+            if (!intArg(v, 0, 18, itBar)) return err << "capture: --shutter takes 0 to 18\n", 2;
+        } else if (a == "--frames" && value(v)) {
+            if (!intArg(v, 1, 19, numImgs)) return err << "capture: --frames takes 1 to 19\n", 2;
+        } else if (a == "--log") {
+            showLog = true;
         } else if (a == "--out" && value(v)) {
             outFile = v;
         } else if (a == "--run" && value(v)) {
@@ -82,6 +106,17 @@ int runCapture(const std::vector<std::string>& args, const std::filesystem::path
     }
     if (!zero && outFile.empty() && run.empty())
         return err << "capture: nothing to do (give --zero, --out or --run)\n" << Usage, 2;
+
+    // The configuration as the window applies it: sequence table, wait, gain, image scale.
+    const Profile ini(mainConfigFile(QString::fromStdString(homeDir.string())));
+    Workbench wb;
+    {
+        Config cfg;
+        cfg.load(ini);
+        applyConfig(cfg, wb.units, wb.values);
+        LoadCal(ini, wb.units, wb.values);
+    }
+    if (wait == 0) wait = camera::clampWait(wb.values.WaitImg);
 
     const bool progress = isatty(2);
     auto reg = std::make_shared<camera::DeviceRegistry>();
@@ -104,18 +139,32 @@ int runCapture(const std::vector<std::string>& args, const std::filesystem::path
             return err << '\n', 2;
         }
     }
-    control.Refresh(14, 100, true, false);
+    // The preview as the Preview command starts it: the page's preview exposure, on the Camera
+    // page its shutter bar and the configured gain.
+    {
+        int shutter = ini.readInt(u"TAVIRONCAL", u"PREVIT", 14);
+        int gain = ini.readInt(u"TAVIRONCAL", u"PREVGAIN", 100);
+        if (page == PG_NONE) {
+            shutter = itBar;
+            gain = wb.values.GGain;
+        } else {
+            shutter -= ini.readInt(u"TAVIRONCAL", u"BRBAR", 0);
+        }
+        control.Refresh(camera::clampShutter(shutter), camera::clampGain(gain), true, false);
+    }
     if (!cap.Previewing()) {
         err << "capture: " << (failure.empty() ? "the camera does not run" : failure) << '\n';
         return 1;
     }
 
     camera::ControlledCamera cam(control);
+    cam.onLog = [&](const std::string& line) {
+        if (showLog) err << line << '\n';
+    };
     cam.onProgress = [&](int p) {
         if (progress) err << "\rcapture " << p << "%" << std::flush;
     };
     camera::CaptureSequence seq(cam, &control.VideoStatus);
-    Workbench wb;
     wb.page = page;
     wb.isZeroImg = zero;
     Plane combined;
@@ -142,12 +191,24 @@ int runCapture(const std::vector<std::string>& args, const std::filesystem::path
         seq.stop();
         failure = "the camera was disconnected";
     };
-    int first = 1, last = 18;
-    if (page >= PG_LAMS && page <= PG_FILM) {
-        first = wb.values.Imgseq[size_t(page)][0];
-        last = wb.values.Imgseq[size_t(page)][1];
+    // The series starts from a running live view, as after the Preview command: the first frame
+    // may take a while (the simulated camera renders its scene then).
+    {
+        QElapsedTimer live;
+        live.start();
+        while (control.VideoStatus == 1 && failure.empty() && live.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (control.VideoStatus != 2) {
+            cap.StopPreview();
+            err << "capture: " << (failure.empty() ? "no picture from the camera" : failure)
+                << '\n';
+            return 1;
+        }
     }
-    seq.GGain = 80;
+    const ShutterRange range = captureRange(page, wb.values.Imgseq, itBar, numImgs);
+    const int first = range.first, last = range.last;
+    // No gain bar here: the series takes the configured gain, within the bar's range 35..255.
+    seq.GGain = std::clamp(wb.values.GGain, 35, 255);
     control.SetShutterGain(first, seq.GGain);
     if (seq.StartCapture(first, last, wait, seq.GGain) != camera::StartResult::Started) {
         err << "capture: the camera does not run\n";

@@ -188,6 +188,7 @@ public:
     void motionGetImage(Plane& bmp);
     void gCapDeviceLost();
     void CaptureStalled();
+    void CrystalImgClick(); // the sharpness picture: shows the focus readout
     void PlayMySound(const QString& name);
     void setupCapture(); // wires the commands and the camera settings window's frame handler
     std::unique_ptr<camera::ControlledCamera> seqCam;

@@ -160,6 +160,11 @@ void TFrmMain::RefreshbtnClick() {
     initmotion = true;
     liveFrames = 0;
     liveView = true;
+    if (wb.values.ShowSharp) CrystalImgClick();
+}
+
+void TFrmMain::CrystalImgClick() {
+    Varianzlabel->show();
 }
 
 void TFrmMain::CapturebtnClick() {
@@ -188,19 +193,9 @@ void TFrmMain::StartCapture() {
     endManualAndLineModes();
     const int GGain = camera->GainBar->value();
     const int page = activePage();
-    int first = 0, last = 0;
-    if (page >= PG_LAMS && page <= PG_FILM) {
-        first = wb.values.Imgseq[size_t(page)][0];
-        last = wb.values.Imgseq[size_t(page)][1];
-    } else if (page == PG_CALIBRATION) {
-        first = 1;
-        last = 18;
-    } else if (camera->NumImgs->value() > 1) {
-        first = std::max(0, camera->ITBar->value() - camera->NumImgs->value() / 3 - 1);
-        last = std::min(18, first + camera->NumImgs->value());
-    } else {
-        first = last = camera->ITBar->value();
-    }
+    const ShutterRange range =
+        captureRange(page, wb.values.Imgseq, camera->ITBar->value(), camera->NumImgs->value());
+    const int first = range.first, last = range.last;
     seq->GGain = GGain;
     FrmPreview->SetShutterGain(first, GGain);
     ZoomOn = 1;
@@ -270,7 +265,14 @@ void TFrmMain::motionGetImage(Plane& bmp) {
     f.setPointSize(14);
     pt.setFont(f);
     pt.setPen(Qt::red);
-    pt.drawText(QPoint(5, 5 + QFontMetrics(f).ascent()), QStringLiteral("Sample is moving"));
+    // At (5, 5) of what the operator sees: the live view (shown 1:1) starts centred on the
+    // frame, which is wider than the view on most screens, so the frame's own corner would be out
+    // of sight.
+    const int x = std::clamp(5 + ImageScroll->horizontalScrollBar()->value(), 5,
+                             std::max(5, bmp.width() - 200));
+    const int y = std::clamp(5 + ImageScroll->verticalScrollBar()->value(), 5,
+                             std::max(5, bmp.height() - 30));
+    pt.drawText(QPoint(x, y + QFontMetrics(f).ascent()), QStringLiteral("Sample is moving"));
     ismoving = true;
 }
 
@@ -362,8 +364,8 @@ void TFrmMain::CaptureStalled() {
     if (!seq) return;
     if (seq->stalled()) {
         liveView = false;
-        message("TAVIRON",
-                cameraText(lang, lang::camera::Stalled).arg(2).toStdString()); // watchdog 2 s
+        const int secs = std::max(1, (FrmPreview->gCap.stallTimeout() + 999) / 1000);
+        message("TAVIRON", cameraText(lang, lang::camera::Stalled).arg(secs).toStdString());
     } else if (seq->VideoStatus == 1 || seq->VideoStatus == 2) {
         setStatus(0, cameraText(lang, lang::camera::NoPicture));
     }

@@ -118,7 +118,7 @@ void TFrmMain::connectHandlers() {
         if (b == Qt::RightButton)
             SharpMenu->popup(CrystalImg->mapToGlobal(p));
         else
-            Varianzlabel->show();
+            CrystalImgClick();
     });
     connect(SharpPanel, &QWidget::customContextMenuRequested, this,
             [this](QPoint p) { SharpMenu->popup(SharpPanel->mapToGlobal(p)); });

@@ -168,8 +168,9 @@ TEST_F(CaptureConvert, PageRowsWriteTheirHeaders) {
         EXPECT_EQ(h.sn, 4711u);
         EXPECT_EQ(h.max, 40000u);
         EXPECT_EQ(contentMarker(w.ibmp), c.marker);
-        if (c.marker == CM_CORRECTED) // 4000+30x against 2000+30x: ratio above 1 at the left
+        if (c.marker == CM_CORRECTED) { // 4000+30x against 2000+30x: ratio above 1 at the left
             EXPECT_GT(w.ibmp.value(100, 500), 10000u);
+        }
         EXPECT_GT(w.aHist.TH, 0);
     }
 }

@@ -133,7 +133,9 @@ TEST(MotionDetect, MaskModesMarkPixels) {
         m.setShowMask(c.mode);
         m.initialize(frame(0, 0));
         ASSERT_TRUE(m.feedFrame(frame(10, 100)));
-        if (c.secondMove) ASSERT_TRUE(m.feedFrame(frame(10, 0)));
+        if (c.secondMove) {
+            ASSERT_TRUE(m.feedFrame(frame(10, 0)));
+        }
         Plane shown = c.secondMove ? frame(10, 0) : frame(10, 100);
         ASSERT_TRUE(m.getImage(shown));
         EXPECT_EQ(shown.at(0, 0, 2), c.r) << c.mode;

@@ -6,7 +6,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/capture_command.h"
@@ -85,6 +87,67 @@ TEST(CliCapture, UsageErrors) {
         Outcome o = capture(home, c);
         EXPECT_EQ(o.rc, 2) << c.back();
         EXPECT_FALSE(o.err.empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The series each page takes: its shutter range (the sequence table, the Camera page's shutter
+// and frame count) and the configured gain, as the capture log shows them.
+TEST(CliCapture, PageRangeAndConfiguredGain) {
+    struct Case {
+        const char* ini;
+        std::vector<std::string> args;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"[TAVIRONCAL]\nGAIN=120\n",
+         {"--page", "CAMERA", "--shutter", "10", "--frames", "6"},
+         {"0:7:120", "1:8:120", "2:9:120", "3:10:120", "4:11:120", "5:12:120", "6:13:120"}},
+        // near the end of the table the range is cut at 18
+        {"",
+         {"--page", "CAMERA", "--shutter", "18", "--frames", "4"},
+         {"0:16:80", "1:17:80", "2:18:80"}},
+        {"[TAVIRONCAL]\nGAIN=5\n[IMGSEQ]\nIMGSEQ00=4\nIMGSEQ01=12\n",
+         {"--page", "LAMS"},
+         {"0:4:35", "1:5:35", "2:6:35", "3:7:35", "4:8:35", "5:9:35", "6:10:35", "7:11:35",
+          "8:12:35"}},
+        // one frame: a picture, no series
+        {"", {"--page", "CAMERA", "--shutter", "12", "--frames", "1"}, {"0:12:80"}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const fs::path home = dir.path().toStdString();
+        std::ofstream(home / "TAVIRON.INI") << c.ini << std::flush;
+        std::vector<std::string> args{
+            "--camera", "sim", "--scene", "Blank", "--log", "--out", (home / "c.TVN").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = capture(home, args);
+        SCOPED_TRACE(c.ini + std::string(" ") + c.args.back());
+        ASSERT_EQ(o.rc, 0) << o.err;
+        std::vector<std::string> log;
+        std::istringstream lines(o.err);
+        for (std::string l; std::getline(lines, l);)
+            if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) log.push_back(l);
+        EXPECT_EQ(log, c.log);
+        EXPECT_TRUE(fs::exists(home / "c.TVN"));
+    }
+}
+
+TEST(CliCapture, OneFrameZeroImageIsRefused) {
+    QTemporaryDir dir;
+    const fs::path home = dir.path().toStdString();
+    const Outcome o = capture(home, {"--camera", "sim", "--scene", "Blank", "--page", "CAMERA",
+                                     "--frames", "1", "--zero"});
+    EXPECT_EQ(o.rc, 1);
+    EXPECT_NE(o.err.find("at least two frames"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(home / "background.nbr"));
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--shutter", "19"}, {"--frames", "0"}, {"--frames", "x"}}) {
+        std::vector<std::string> args{"--camera", "sim", "--zero"};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(capture(home, args).rc, 2) << bad[0] << ' ' << bad[1];
     }
 }
 

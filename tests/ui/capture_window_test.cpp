@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 #include <sys/mman.h>
 
 #include <cerrno>
 
+#include "camera/motion_detect.h"
+#include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
 #include "ui_fixture.h"
@@ -125,6 +133,146 @@ TEST(Ui_Capture, UnplugMidSequenceResetsAndPreviewRunsAfterReplug) {
     r.w->RefreshbtnClick();
     ASSERT_TRUE(waitFor([&] { return r.status() == 2; }, 10000));
     EXPECT_TRUE(r.preview->gCap.Previewing());
+}
+
+} // namespace
+
+namespace {
+
+// Messages the window shows (written as warnings without a screen).
+struct ShownMessages {
+    static std::vector<std::string>& list() {
+        static std::vector<std::string> l;
+        return l;
+    }
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& m) {
+        list().push_back(m.toStdString());
+    }
+    QtMessageHandler old;
+    ShownMessages() : old(qInstallMessageHandler(&handler)) { list().clear(); }
+    ~ShownMessages() { qInstallMessageHandler(old); }
+    bool contains(const std::string& s) const {
+        for (const auto& m : list())
+            if (m.find(s) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// Red pixels of the motion warning in the top left corner of the visible part of the picture.
+int warningPixels(TFrmMain& w) {
+    const QImage& img = w.AnalyseImage->image();
+    const int x0 = w.ImageScroll->horizontalScrollBar()->value();
+    const int y0 = w.ImageScroll->verticalScrollBar()->value();
+    int n = 0;
+    for (int y = y0 + 5; y < y0 + 30 && y < img.height(); ++y)
+        for (int x = x0 + 5; x < x0 + 200 && x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    return n;
+}
+
+TEST(Ui_Capture, StalledSeriesShowsTheMessageAndKeepsTheZeroFiles) {
+    Rig r;
+    ShownMessages shown;
+    r.preview->gCap.setStallTimeout(300);
+    r.w->RefreshbtnClick();
+    ASSERT_TRUE(waitFor([&] { return r.status() == 2; }));
+    r.reg->simulated(0)->stallAfter(4);
+    // ZERO after its question (answered no without a screen): the page's series as zero image.
+    r.w->wb.isZeroImg = true;
+    r.w->StartCapture();
+    ASSERT_TRUE(waitFor([&] { return shown.contains("No picture from the camera for"); }, 10000));
+    EXPECT_EQ(r.status(), 0);
+    EXPECT_EQ(r.w->MainProgress->value(), 0);
+    EXPECT_FALSE(QFile::exists(r.home.path() + "/BGLAMS.nbr"));
+    EXPECT_FALSE(r.w->ImgCaptured);
+}
+
+// The live view of a moving sample warns while it moves and for the detection time after it
+// began; a still sample shows no warning.
+TEST(Ui_Capture, MovingSampleRaisesTheWarningAndStillOneDoesNot) {
+    Rig r;
+    int64_t ms = 1000;
+    r.w->motion = TMotionDetect_bmp([&] { return ms; });
+    TFrmMain* w = r.w.get();
+    r.w->motion.onGetImage = [w](Plane& b) { w->motionGetImage(b); };
+    SimulatedSource& sim = *r.reg->simulated(0);
+    sim.setScene("LAMS_60Lcm_20pct");
+    r.w->resize(1400, 900); // the view is narrower than the frame and starts centred on it
+    r.w->RefreshbtnClick();
+    ASSERT_TRUE(waitFor([&] { return r.w->liveFrames >= 5; }));
+    EXPECT_FALSE(r.w->ismoving);
+    EXPECT_FALSE(r.w->motion.hasMotion);
+    EXPECT_EQ(warningPixels(*r.w), 0);
+
+    ASSERT_GT(r.w->ImageScroll->horizontalScrollBar()->value(), 100);
+    sim.setMoving(true);
+    const uint64_t start = r.w->liveFrames;
+    ASSERT_TRUE(waitFor([&] { return r.w->ismoving; }));
+    EXPECT_LE(r.w->liveFrames - start, 3u);
+    EXPECT_GT(warningPixels(*r.w), 50);
+
+    // Still again: the warning stays until a second (the live view's detection time) has passed.
+    sim.setMoving(false);
+    const uint64_t still = r.w->liveFrames;
+    ASSERT_TRUE(waitFor([&] { return r.w->liveFrames >= still + 5; }));
+    EXPECT_TRUE(r.w->ismoving);
+    ms += 999; // just before the second is over
+    const uint64_t late = r.w->liveFrames;
+    ASSERT_TRUE(waitFor([&] { return r.w->liveFrames >= late + 3; }));
+    EXPECT_TRUE(r.w->ismoving);
+    ms += 2;
+    ASSERT_TRUE(waitFor([&] { return !r.w->ismoving; }));
+    const uint64_t quiet = r.w->liveFrames;
+    ASSERT_TRUE(waitFor([&] { return r.w->liveFrames >= quiet + 2; }));
+    EXPECT_EQ(warningPixels(*r.w), 0);
+}
+
+// Closing the main window while a slow series runs ends the event loop at once; the windows
+// then go without waiting for the camera and nothing is converted.
+TEST(Ui_Capture, QuittingMidSequenceExitsAtOnce) {
+    auto r = std::make_unique<Rig>();
+    SimulatedSource& sim = *r->reg->simulated(0);
+    sim.setPaced(true); // frames at the camera's pace
+    // Long exposures and five frames a step: the series takes several seconds.
+    r->w->wb.values.Imgseq[PG_LAMS] = {0, 8};
+    r->w->wb.values.WaitImg = 5;
+    r->w->RefreshbtnClick();
+    ASSERT_TRUE(waitFor([&] { return r->status() == 2; }));
+    r->w->CapturebtnClick();
+    ASSERT_GE(r->status(), 5);
+    ASSERT_TRUE(waitFor([&] { return r->w->seq->bmpcount >= 1; }));
+    QElapsedTimer t;
+    t.start();
+    QTimer::singleShot(0, r->w.get(), [&] { r->w->close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    guard.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_GE(r->status(), 5); // left in the middle of the series
+    EXPECT_FALSE(r->w->ImgCaptured);
+    t.restart();
+    r->preview.reset(); // in the program's order: the camera window goes first
+    r->w.reset();
+    EXPECT_LT(t.elapsed(), 2000);
+    waitFor([] { return false; }, 100); // nothing posted by the ended stream may arrive now
+}
+
+TEST(Ui_Capture, ShowSharpShowsTheFocusReadoutAtPreview) {
+    for (bool on : {false, true}) {
+        Rig r;
+        r.w->wb.values.ShowSharp = on;
+        r.w->Varianzlabel->show();
+        r.w->RefreshbtnClick();
+        EXPECT_EQ(!r.w->Varianzlabel->isHidden(), on);
+        EXPECT_TRUE(r.w->VarDiffLabel->isHidden());
+        r.w->Varianzlabel->hide();
+        r.w->CrystalImgClick();
+        EXPECT_FALSE(r.w->Varianzlabel->isHidden());
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // The windows are made as the program makes them, filled with the shipped sample images.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
@@ -114,6 +115,20 @@ int main(int argc, char** argv) {
         settle();
     shoot(&preview, "camera-settings");
     preview.hide();
+
+    // The live view of a sample that moves under the camera: the motion warning.
+    preview.SimMoveCheck->setChecked(true);
+    main.Analyzepages->setCurrentIndex(TAB_LAMS);
+    main.RefreshbtnClick();
+    for (int i = 0; i < 100 && !main.ismoving; ++i)
+        settle();
+    shoot(&main, "main-live-moving");
+    if (!main.ismoving) {
+        std::fprintf(stderr, "taviron-window-shots: no motion warning in the live view\n");
+        ++failures;
+    }
+    main.seq->stop();
+    preview.SimMoveCheck->setChecked(false);
     for (int t = 0; t < settings.Settingspages->count(); ++t) {
         settings.Settingspages->setCurrentIndex(t);
         shoot(&settings, qPrintable(QStringLiteral("settings-%1").arg(t + 1)));
