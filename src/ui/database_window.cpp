@@ -264,6 +264,8 @@ void TTVDBFrm::buildChart() {
     axisXValue_->setLabelsVisible(false);
     axisXDate_ = new QDateTimeAxis;
     axisXDate_->setFormat(QStringLiteral("yyyy-MM-dd"));
+    // Until the first plot the empty chart spans the design filter's days, not the epoch.
+    axisXDate_->setRange(QDate(2017, 1, 1).startOfDay(), QDate::currentDate().addDays(1).startOfDay());
     MyChart->addAxis(axisXDate_, Qt::AlignBottom);
     MyChart->addAxis(axisY_, Qt::AlignLeft);
     MyChart->addAxis(axisY2_, Qt::AlignRight);
