@@ -80,22 +80,9 @@ void BM_LiveFrame(benchmark::State& st) {
 }
 BENCHMARK(BM_LiveFrame)->Unit(benchmark::kMillisecond);
 
-class NoCameras : public DeviceOps {
-public:
-    int open(const std::string&, int) override { return errno = ENOENT, -1; }
-    int close(int) override { return 0; }
-    int ioctl(int, unsigned long, void*) override { return errno = ENOTTY, -1; }
-    void* mmap(size_t, int, int, int, int64_t) override { return MAP_FAILED; }
-    int munmap(void*, size_t) override { return 0; }
-    int poll(pollfd*, nfds_t, int) override { return 0; }
-    std::vector<std::string> nodes() override { return {}; }
-    std::string readText(const std::string&) override { return {}; }
-    int64_t nowUs() override { return 0; }
-};
-
 void BM_CaptureSeries(benchmark::State& st) {
     app();
-    auto reg = std::make_shared<DeviceRegistry>(std::make_shared<NoCameras>(), 1);
+    auto reg = std::make_shared<DeviceRegistry>(noDeviceOps(), 1);
     auto sim = reg->simulated(0);
     sim->setPaced(false);
     sim->setNoise(false);

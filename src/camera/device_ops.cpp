@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,6 +58,25 @@ public:
 
 std::shared_ptr<DeviceOps> systemDeviceOps() {
     return std::make_shared<SystemOps>();
+}
+
+namespace {
+class NoDeviceOps : public DeviceOps {
+public:
+    int open(const std::string&, int) override { return errno = ENOENT, -1; }
+    int close(int) override { return 0; }
+    int ioctl(int, unsigned long, void*) override { return errno = ENOTTY, -1; }
+    void* mmap(size_t, int, int, int, int64_t) override { return MAP_FAILED; }
+    int munmap(void*, size_t) override { return 0; }
+    int poll(pollfd*, nfds_t, int) override { return 0; }
+    std::vector<std::string> nodes() override { return {}; }
+    std::string readText(const std::string&) override { return {}; }
+    int64_t nowUs() override { return 0; }
+};
+} // namespace
+
+std::shared_ptr<DeviceOps> noDeviceOps() {
+    return std::make_shared<NoDeviceOps>();
 }
 
 } // namespace taviron::camera

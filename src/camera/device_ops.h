@@ -34,4 +34,8 @@ public:
 // The system's devices through libv4l2.
 std::shared_ptr<DeviceOps> systemDeviceOps();
 
+// A machine without video devices: every call fails as for a missing node, so only the
+// simulated cameras are listed.
+std::shared_ptr<DeviceOps> noDeviceOps();
+
 } // namespace taviron::camera

@@ -37,18 +37,4 @@ inline void spin(int ms) {
     waitUntil([] { return false; }, ms);
 }
 
-// No real device: the simulated cameras are the only ones listed.
-class NoDevices : public DeviceOps {
-public:
-    int open(const std::string&, int) override { return errno = ENOENT, -1; }
-    int close(int) override { return 0; }
-    int ioctl(int, unsigned long, void*) override { return errno = ENOTTY, -1; }
-    void* mmap(size_t, int, int, int, int64_t) override { return MAP_FAILED; }
-    int munmap(void*, size_t) override { return 0; }
-    int poll(pollfd*, nfds_t, int) override { return 0; }
-    std::vector<std::string> nodes() override { return {}; }
-    std::string readText(const std::string&) override { return {}; }
-    int64_t nowUs() override { return 0; }
-};
-
 } // namespace taviron::camera::test

@@ -37,7 +37,7 @@ protected:
         app();
         // The scenes are rendered once for all the tests.
         static auto renderers = std::make_shared<SimRenderers>();
-        reg = std::make_shared<DeviceRegistry>(std::make_shared<NoDevices>(), 2, renderers);
+        reg = std::make_shared<DeviceRegistry>(noDeviceOps(), 2, renderers);
         cap = std::make_unique<TVideoCapture>(reg);
         cap->OnBitmapGrabbed = [this](const Plane& p, const FrameInfo& i) {
             ++grab.count;
@@ -250,7 +250,7 @@ TEST_F(SimCapture, AnOverdueFrameRaisesTheStallEvent) {
 
 TEST(FrameRate, OutOfRangeValuesStore25) {
     app();
-    TVideoCapture cap(std::make_shared<DeviceRegistry>(std::make_shared<NoDevices>(), 0));
+    TVideoCapture cap(std::make_shared<DeviceRegistry>(noDeviceOps(), 0));
     for (auto [in, out] : {std::pair{0.5, 25.0}, {60.0, 25.0}, {1.0, 1.0}, {50.0, 50.0}}) {
         cap.setFrameRate(in);
         EXPECT_EQ(cap.FrameRate(), out) << in;

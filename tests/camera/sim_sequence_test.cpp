@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         app();
         ASSERT_TRUE(home.isValid());
-        reg = std::make_shared<DeviceRegistry>(std::make_shared<NoDevices>(), 1, renderers());
+        reg = std::make_shared<DeviceRegistry>(noDeviceOps(), 1, renderers());
         sim()->setNoise(false);
         sim()->setPaced(false);
         cap = std::make_unique<TVideoCapture>(reg);

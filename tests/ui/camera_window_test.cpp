@@ -30,19 +30,6 @@ using namespace taviron::testing_ui;
 
 namespace {
 
-class NoDevices : public DeviceOps {
-public:
-    int open(const std::string&, int) override { return errno = ENOENT, -1; }
-    int close(int) override { return 0; }
-    int ioctl(int, unsigned long, void*) override { return errno = ENOTTY, -1; }
-    void* mmap(size_t, int, int, int, int64_t) override { return MAP_FAILED; }
-    int munmap(void*, size_t) override { return 0; }
-    int poll(pollfd*, nfds_t, int) override { return 0; }
-    std::vector<std::string> nodes() override { return {}; }
-    std::string readText(const std::string&) override { return {}; }
-    int64_t nowUs() override { return 0; }
-};
-
 std::shared_ptr<SimRenderers> renderers() {
     static auto r = std::make_shared<SimRenderers>();
     return r;
@@ -64,7 +51,7 @@ struct Preview {
     Plane last;
     explicit Preview(int sims) {
         app();
-        reg = std::make_shared<DeviceRegistry>(std::make_shared<NoDevices>(), sims, renderers());
+        reg = std::make_shared<DeviceRegistry>(noDeviceOps(), sims, renderers());
         for (int i = 0; i < sims; ++i) {
             reg->simulated(i)->setNoise(false);
             reg->simulated(i)->setScene("Blank");

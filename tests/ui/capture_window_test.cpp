@@ -28,19 +28,6 @@ using namespace taviron::testing_ui;
 
 namespace {
 
-class NoCameras : public DeviceOps {
-public:
-    int open(const std::string&, int) override { return errno = ENOENT, -1; }
-    int close(int) override { return 0; }
-    int ioctl(int, unsigned long, void*) override { return errno = ENOTTY, -1; }
-    void* mmap(size_t, int, int, int, int64_t) override { return MAP_FAILED; }
-    int munmap(void*, size_t) override { return 0; }
-    int poll(pollfd*, nfds_t, int) override { return 0; }
-    std::vector<std::string> nodes() override { return {}; }
-    std::string readText(const std::string&) override { return {}; }
-    int64_t nowUs() override { return 0; }
-};
-
 bool waitFor(const std::function<bool()>& pred, int ms = 20000) {
     QElapsedTimer t;
     t.start();
@@ -57,7 +44,7 @@ struct Rig {
     Rig() {
         app();
         static auto renderers = std::make_shared<SimRenderers>();
-        reg = std::make_shared<DeviceRegistry>(std::make_shared<NoCameras>(), 1, renderers);
+        reg = std::make_shared<DeviceRegistry>(noDeviceOps(), 1, renderers);
         reg->simulated(0)->setNoise(false);
         reg->simulated(0)->setPaced(false);
         reg->simulated(0)->setScene("Blank");
