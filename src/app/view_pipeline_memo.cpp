@@ -12,14 +12,16 @@ bool sameSettings(const DisplaySettings& a, const DisplaySettings& b) {
 }
 } // namespace
 
+bool DisplayPipelineMemo::rebuildsFromWorkingPlane(const Workbench& wb, const DisplaySettings& s) {
+    return !wb.isDens && displayParams(wb.page, s.brPos, s.gammaPos, s.structGamma).has_value();
+}
+
 PipelineResult DisplayPipelineMemo::run(Workbench& wb, const DisplaySettings& s) {
     lastWasCopy_ = false;
     // Only a rebuild from the working plane depends on nothing but ibmp, the page and the bars:
     // the density steps start from rbmp, and a page without display values smooths rbmp as it
     // stands.
-    const bool fromWorkingPlane =
-        !wb.isDens && displayParams(wb.page, s.brPos, s.gammaPos, s.structGamma).has_value();
-    if (!fromWorkingPlane) {
+    if (!rebuildsFromWorkingPlane(wb, s)) {
         valid_ = false;
         return RunDisplayPipeline(wb, s);
     }

@@ -15,6 +15,9 @@ public:
     // RunDisplayPipeline(wb, s), or its remembered planes when nothing it reads has changed.
     PipelineResult run(Workbench& wb, const DisplaySettings& s);
 
+    // Whether the pipeline makes dbmp and rbmp from the working plane alone, whatever they held.
+    static bool rebuildsFromWorkingPlane(const Workbench& wb, const DisplaySettings& s);
+
     // Whether the last run copied remembered planes instead of computing them.
     bool lastWasCopy() const { return lastWasCopy_; }
 

@@ -31,6 +31,7 @@
 #include "config/language.h"
 #include "files/image_files.h"
 #include "files/nbr_zero.h"
+#include "imaging/sharpness.h"
 
 namespace taviron::cli {
 
@@ -172,10 +173,16 @@ std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
     ImageFileOptions io;
     io.homeDir = homeDir;
     io.serialNo = sh.cfg.SERIAL.toStdString();
+    io.leaveUnsmoothed = true;
     const LoadResult lr = loadImageFile(*wb, file, io);
     if (!lr.ok) return lr.message;
     if (opt.page) wb->page = *opt.page;
     const DisplaySettings ds = displaySettings(sh.cfg, wb->page);
+    // The shown planes of the load are smoothed only when the pipeline starts from them.
+    if (!DisplayPipelineMemo::rebuildsFromWorkingPlane(*wb, ds)) {
+        DrawSharp(wb->dbmp);
+        wb->rbmp.assign(wb->dbmp);
+    }
     // The procedure's refresh of the view usually meets the same plane and bars again.
     auto memo = std::make_shared<DisplayPipelineMemo>();
     memo->run(*wb, ds);

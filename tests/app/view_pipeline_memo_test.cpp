@@ -11,6 +11,7 @@
 #include "app/view_pipeline_memo.h"
 #include "app/workbench.h"
 #include "app/workbench_io.h"
+#include "imaging/sharpness.h"
 #include "synth_files.h"
 
 using namespace taviron;
@@ -122,4 +123,37 @@ TEST(App_ViewPipelineMemo, anotherPageOrTheDensityStepsNeverCopy) {
     memo.run(*wb, s);
     EXPECT_FALSE(memo.lastWasCopy());
     EXPECT_TRUE(wb->rbmp == once);
+}
+
+TEST(App_ViewPipelineMemo, anUnsmoothedLoadSmoothedLaterGivesTheShownPlanesOfALoad) {
+    synth::Scene sc;
+    sc.kind = synth::PatternKind::Screen;
+    sc.screen = {60, 20, 45};
+    sc.blurSigma = 1.0;
+    sc.material = synth::lamsMaterial();
+    synth::Exposure ex;
+    ex.series = false;
+    ex.idealNoise = 2.0;
+    const auto fn = std::filesystem::temp_directory_path() / "taviron-memo-unsmoothed.TVN";
+    ASSERT_TRUE(synth::writeTvn(synth::makeImage(sc, {}, ex, PG_LAMS), fn).ok);
+    ImageFileOptions io;
+    io.homeDir = std::filesystem::temp_directory_path();
+    auto plain = std::make_unique<Workbench>();
+    ASSERT_TRUE(loadImageFile(*plain, fn, io).ok);
+    io.leaveUnsmoothed = true;
+    auto later = std::make_unique<Workbench>();
+    ASSERT_TRUE(loadImageFile(*later, fn, io).ok);
+    std::error_code ec;
+    std::filesystem::remove(fn, ec);
+    std::filesystem::path json = fn;
+    json += ".json";
+    std::filesystem::remove(json, ec);
+
+    EXPECT_FALSE(later->dbmp == plain->dbmp); // the smoothing is really left out
+    EXPECT_TRUE(later->ibmp == plain->ibmp);
+    EXPECT_TRUE(later->aHist.Hist == plain->aHist.Hist);
+    DrawSharp(later->dbmp);
+    later->rbmp.assign(later->dbmp);
+    EXPECT_TRUE(later->dbmp == plain->dbmp);
+    EXPECT_TRUE(later->rbmp == plain->rbmp);
 }
