@@ -203,7 +203,8 @@ void GetGrayBmp16Hist(uint32_t low, uint32_t high, uint32_t dim, THist& aHist, c
     // once at the end (sums and extremes do not depend on the order).
     std::vector<int32_t> countIn(tableExact ? TableSize : 0), countOut(tableExact ? TableSize : 0);
     std::vector<uint8_t> greyOf(TableSize);
-    for (uint32_t v = 0; v < TableSize; ++v) greyOf[v] = uint8_t(tabD[v] > 255 ? 255 : tabD[v]);
+    for (uint32_t v = 0; v < TableSize; ++v)
+        greyOf[v] = uint8_t(tabD[v] > 255 ? 255 : tabD[v]);
     auto direct = [&](uint32_t v, uint8_t* d, int x, bool inRange) {
         int64_t b, i;
         conv(v, b, i);
@@ -216,7 +217,8 @@ void GetGrayBmp16Hist(uint32_t low, uint32_t high, uint32_t dim, THist& aHist, c
     };
     auto span = [&](const uint8_t* s, uint8_t* d, int x0, int x1, bool inRange) {
         if (!tableExact) {
-            for (int x = x0; x < x1; ++x) direct(Get16BitValue(s, x), d, x, inRange);
+            for (int x = x0; x < x1; ++x)
+                direct(Get16BitValue(s, x), d, x, inRange);
             return;
         }
         int32_t* count = inRange ? countIn.data() : countOut.data();
