@@ -157,7 +157,7 @@ LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn,
         return res;
     }
 
-    DrawSharp(t.dbmp);
+    if (!opt.leaveUnsmoothed) DrawSharp(t.dbmp);
 
     // Everything is read: now the workbench takes it over.
     wb.ibmp = std::move(t.ibmp);

@@ -23,6 +23,9 @@ struct ImageFileOptions {
     std::filesystem::path homeDir; // program folder (zero images)
     std::string serialNo = "0000"; // SerialNo of the device, a decimal number
     double structGamma = 1.0;      // value of GammaEdit on the Structure page
+    // The caller rebuilds the shown planes right after loading (or smooths them with DrawSharp
+    // itself): dbmp and rbmp are left unsmoothed.
+    bool leaveUnsmoothed = false;
 };
 
 struct LoadResult {

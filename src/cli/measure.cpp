@@ -18,6 +18,7 @@
 #include "app/view_empty.h"
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
+#include "app/view_pipeline_memo.h"
 #include "app/workbench_io.h"
 #include "app/workbench_reuse.h"
 #include "app/zero_images.h"
@@ -30,6 +31,7 @@
 #include "config/language.h"
 #include "files/image_files.h"
 #include "files/nbr_zero.h"
+#include "imaging/sharpness.h"
 
 namespace taviron::cli {
 
@@ -171,11 +173,19 @@ std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
     ImageFileOptions io;
     io.homeDir = homeDir;
     io.serialNo = sh.cfg.SERIAL.toStdString();
+    io.leaveUnsmoothed = true;
     const LoadResult lr = loadImageFile(*wb, file, io);
     if (!lr.ok) return lr.message;
     if (opt.page) wb->page = *opt.page;
     const DisplaySettings ds = displaySettings(sh.cfg, wb->page);
-    RunDisplayPipeline(*wb, ds);
+    // The shown planes of the load are smoothed only when the pipeline starts from them.
+    if (!DisplayPipelineMemo::rebuildsFromWorkingPlane(*wb, ds)) {
+        DrawSharp(wb->dbmp);
+        wb->rbmp.assign(wb->dbmp);
+    }
+    // The procedure's refresh of the view usually meets the same plane and bars again.
+    auto memo = std::make_shared<DisplayPipelineMemo>();
+    memo->run(*wb, ds);
 
     if (!run) return {};
     if (wb->page != run->page)
@@ -198,7 +208,7 @@ std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
     if (opt.line)
         in.line = std::array<TPoint, 2>{TPoint{(*opt.line)[0], (*opt.line)[1]},
                                         TPoint{(*opt.line)[2], (*opt.line)[3]}};
-    in.updateImage = [ds](Workbench& w) { RunDisplayPipeline(w, ds); };
+    in.updateImage = [ds, memo](Workbench& w) { memo->run(w, ds); };
     NullProgress sink;
     return run->run(*wb, *ctx, in, sink);
 }

@@ -204,34 +204,33 @@ inline int smoothExact(const uint8_t* rm, const uint8_t* r0, const uint8_t* rp, 
 // exact in 16 bits and S/100 lies at least 0.05 away from a rounding boundary unless S ends in
 // 50; the doubles are off by far less, so every other byte is round(S/100) = (S + 50) / 100. The
 // halves, where the order of the double sum decides, are redone as the double sum.
-__attribute__((target_clones("avx2", "default"))) void smoothRows(const Plane& from, Plane& to,
-                                                                  uint8_t* tie) {
-    const int w = from.width(), h = from.height();
+__attribute__((target_clones("avx2", "default"))) void
+smoothRow(const uint8_t* __restrict rm, const uint8_t* __restrict r0, const uint8_t* __restrict rp,
+          uint8_t* __restrict out, uint8_t* __restrict tie, int w) {
     const int ob = 3, oe = 3 * (w - 1);
-    for (int y = 1; y <= h - 2; ++y) {
-        const uint8_t* __restrict rm = from.row(y - 1);
-        const uint8_t* __restrict r0 = from.row(y);
-        const uint8_t* __restrict rp = from.row(y + 1);
-        uint8_t* __restrict out = to.row(y);
-        uint8_t any = 0;
-        for (int o = ob; o < oe; ++o) {
-            const uint16_t c = uint16_t(rm[o - 3] + rm[o + 3] + rp[o - 3] + rp[o + 3]);
-            const uint16_t e = uint16_t(rm[o] + rp[o] + r0[o - 3] + r0[o + 3]);
-            const uint16_t S = uint16_t(5 * c + 10 * e + 40 * r0[o] + 50);
-            const uint16_t q = uint16_t(S / 100);
-            const uint8_t t = uint8_t(q * 100 == S);
-            out[o] = uint8_t(q);
-            tie[o] = t;
-            any |= t;
-        }
-        if (!any) continue;
-        for (const uint8_t* p = tie + ob; (p = static_cast<const uint8_t*>(
-                                               std::memchr(p, 1, size_t(tie + oe - p))));
-             ++p) {
-            const int o = int(p - tie);
-            out[o] = uint8_t(smoothExact(rm, r0, rp, o));
-        }
+    uint8_t any = 0;
+    for (int o = ob; o < oe; ++o) {
+        const uint16_t c = uint16_t(rm[o - 3] + rm[o + 3] + rp[o - 3] + rp[o + 3]);
+        const uint16_t e = uint16_t(rm[o] + rp[o] + r0[o - 3] + r0[o + 3]);
+        const uint16_t S = uint16_t(5 * c + 10 * e + 40 * r0[o] + 50);
+        const uint16_t q = uint16_t(S / 100);
+        const uint8_t t = uint8_t(q * 100 == S);
+        out[o] = uint8_t(q);
+        tie[o] = t;
+        any |= t;
     }
+    if (!any) return;
+    for (const uint8_t* p = tie + ob;
+         (p = static_cast<const uint8_t*>(std::memchr(p, 1, size_t(tie + oe - p)))); ++p) {
+        const int o = int(p - tie);
+        out[o] = uint8_t(smoothExact(rm, r0, rp, o));
+    }
+}
+
+void smoothRows(const Plane& from, Plane& to, uint8_t* tie) {
+    const int w = from.width(), h = from.height();
+    for (int y = 1; y <= h - 2; ++y)
+        smoothRow(from.row(y - 1), from.row(y), from.row(y + 1), to.row(y), tie, w);
 }
 
 } // namespace
@@ -246,6 +245,20 @@ void Smooth(const Plane& FromBit, Plane& NewBit) {
     if (w < 3 || h < 3) return;
     std::vector<uint8_t> tie(size_t(3) * w, 0);
     smoothRows(FromBit, NewBit, tie.data());
+}
+
+void SmoothInPlace(Plane& p) {
+    const int w = p.width(), h = p.height();
+    if (w < 3 || h < 3) return;
+    // Each row reads the unsmoothed rows above and below it: the row above and the row itself
+    // are kept as they were before being overwritten; the row below is not yet written.
+    const size_t n = size_t(3) * size_t(w);
+    std::vector<uint8_t> above(p.row(0), p.row(0) + n), here(n), tie(n, 0);
+    for (int y = 1; y <= h - 2; ++y) {
+        std::memcpy(here.data(), p.row(y), n);
+        smoothRow(above.data(), here.data(), p.row(y + 1), p.row(y), tie.data(), w);
+        std::swap(above, here);
+    }
 }
 
 TPoint ApplyFilter_xDim(const Plane& FromBit, Plane& NewBit, std::span<const TFilter> aFilter,

@@ -35,6 +35,8 @@ void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter
 
 // ApplyFilter with the smoothing kernel S.
 void Smooth(const Plane& FromBit, Plane& NewBit);
+// Smooth(copy of p, p) without the copy of the whole plane.
+void SmoothInPlace(Plane& p);
 
 // Sums the first dim kernels over byte z inside aRect (one-pixel margin), writes the clipped,
 // rounded response as grey into NewBit and returns the response-weighted centroid, or the

@@ -198,26 +198,52 @@ void GetGrayBmp16Hist(uint32_t low, uint32_t high, uint32_t dim, THist& aHist, c
     sizeLike(dbmp, sbmp);
     aHist.clear();
     auto& H = aHist.Hist;
-    for (int y = 0; y < sbmp.height(); ++y) {
-        const uint8_t* s = sbmp.row(y);
-        uint8_t* d = dbmp.row(y);
-        // The display range skips the first 20 rows and columns.
-        const int xFrom = y >= 20 ? 20 : sbmp.width();
-        for (int x = 0; x < sbmp.width(); ++x) {
+    // A pixel whose value the table holds is only counted by value, apart for the display range
+    // and outside it; its bin, and its share of the minimum and maximum, follow from the counts
+    // once at the end (sums and extremes do not depend on the order).
+    std::vector<int32_t> countIn(tableExact ? TableSize : 0), countOut(tableExact ? TableSize : 0);
+    std::vector<uint8_t> greyOf(TableSize);
+    for (uint32_t v = 0; v < TableSize; ++v)
+        greyOf[v] = uint8_t(tabD[v] > 255 ? 255 : tabD[v]);
+    auto direct = [&](uint32_t v, uint8_t* d, int x, bool inRange) {
+        int64_t b, i;
+        conv(v, b, i);
+        if (inRange) {
+            if (b < bmin) bmin = b;
+            if (b > bmax) bmax = b;
+        }
+        ++H[i];
+        putGrey(d, x, uint8_t(i > 255 ? 255 : i));
+    };
+    auto span = [&](const uint8_t* s, uint8_t* d, int x0, int x1, bool inRange) {
+        if (!tableExact) {
+            for (int x = x0; x < x1; ++x)
+                direct(Get16BitValue(s, x), d, x, inRange);
+            return;
+        }
+        int32_t* count = inRange ? countIn.data() : countOut.data();
+        const uint8_t* grey = greyOf.data();
+        for (int x = x0; x < x1; ++x) {
             const uint32_t v = Get16BitValue(s, x);
-            int64_t b, i;
-            if (v < TableSize && tableExact) {
-                b = tabB[v];
-                i = tabD[v];
+            if (v < TableSize) {
+                ++count[v];
+                putGrey(d, x, grey[v]);
             } else {
-                conv(v, b, i);
+                direct(v, d, x, inRange);
             }
-            if (x >= xFrom) {
-                if (b < bmin) bmin = b;
-                if (b > bmax) bmax = b;
-            }
-            ++H[i];
-            putGrey(d, x, uint8_t(i > 255 ? 255 : i));
+        }
+    };
+    for (int y = 0; y < sbmp.height(); ++y) {
+        // The display range skips the first 20 rows and columns.
+        const int xFrom = y >= 20 ? std::min(20, sbmp.width()) : sbmp.width();
+        span(sbmp.row(y), dbmp.row(y), 0, xFrom, false);
+        span(sbmp.row(y), dbmp.row(y), xFrom, sbmp.width(), true);
+    }
+    for (size_t v = 0; v < countIn.size(); ++v) {
+        H[tabD[v]] += countIn[v] + countOut[v];
+        if (countIn[v] > 0) {
+            if (tabB[v] < bmin) bmin = tabB[v];
+            if (tabB[v] > bmax) bmax = tabB[v];
         }
     }
     aHist.findMax(int(dim));

@@ -431,10 +431,6 @@ void SharpbmpSkip(const Plane& FromBit, Plane& NewBit, double f) {
     ApplyFilterSkip(FromBit, NewBit, K);
 }
 
-void DrawSharp(Plane& tbmp) {
-    Plane t;
-    t.assign(tbmp);
-    Smooth(t, tbmp);
-}
+void DrawSharp(Plane& tbmp) { SmoothInPlace(tbmp); }
 
 } // namespace taviron

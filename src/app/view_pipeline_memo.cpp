@@ -1,0 +1,44 @@
+#include "app/view_pipeline_memo.h"
+
+#include "app/view_model.h"
+#include "app/workbench.h"
+
+namespace taviron {
+
+namespace {
+bool sameSettings(const DisplaySettings& a, const DisplaySettings& b) {
+    return a.brPos == b.brPos && a.gammaPos == b.gammaPos && a.sharp == b.sharp &&
+           a.structGamma == b.structGamma;
+}
+} // namespace
+
+bool DisplayPipelineMemo::rebuildsFromWorkingPlane(const Workbench& wb, const DisplaySettings& s) {
+    return !wb.isDens && displayParams(wb.page, s.brPos, s.gammaPos, s.structGamma).has_value();
+}
+
+PipelineResult DisplayPipelineMemo::run(Workbench& wb, const DisplaySettings& s) {
+    lastWasCopy_ = false;
+    // Only a rebuild from the working plane depends on nothing but ibmp, the page and the bars:
+    // the density steps start from rbmp, and a page without display values smooths rbmp as it
+    // stands.
+    if (!rebuildsFromWorkingPlane(wb, s)) {
+        valid_ = false;
+        return RunDisplayPipeline(wb, s);
+    }
+    if (valid_ && wb.page == page_ && sameSettings(s, settings_) && wb.ibmp == ibmp_) {
+        wb.dbmp.assign(dbmp_);
+        wb.rbmp.assign(rbmp_);
+        lastWasCopy_ = true;
+        return result_;
+    }
+    result_ = RunDisplayPipeline(wb, s);
+    page_ = wb.page;
+    settings_ = s;
+    ibmp_.assign(wb.ibmp);
+    dbmp_.assign(wb.dbmp);
+    rbmp_.assign(wb.rbmp);
+    valid_ = true;
+    return result_;
+}
+
+} // namespace taviron
