@@ -6,7 +6,6 @@
 #include "app/workbench.h"
 #include "imaging/filters.h"
 #include "imaging/grey_planes.h"
-#include "imaging/guided_rows.h"
 #include "imaging/sharpness.h"
 
 namespace taviron {
@@ -34,7 +33,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
     const double level = s.sharp;
     if (wb.isDens) {
         wb.dbmp.assign(wb.rbmp);
-        GuidedSharpRows(wb.dbmp, wb.rbmp, 2, 2, 0);
+        ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 2, 2, 0);
         copyBack(wb);
         SharpbmpSkip(wb.dbmp, wb.rbmp, 1);
         copyBack(wb);
@@ -51,7 +50,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
             wb.rbmp.assign(wb.dbmp);
         switch (wb.page) {
         case PG_LAMS:
-            GuidedSharpRows(wb.dbmp, wb.rbmp, 2, 2, 0);
+            ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 2, 2, 0);
             copyBack(wb);
             SharpbmpSkip(wb.dbmp, wb.rbmp, level / 4);
             copyBack(wb);
@@ -59,7 +58,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
             res.elapsedMs = int(timer.elapsed());
             break;
         case PG_PLATE:
-            GuidedSharpRows(wb.dbmp, wb.rbmp, 1, 2, 0);
+            ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 1, 2, 0);
             copyBack(wb);
             SharpbmpSkip(wb.dbmp, wb.rbmp, level / 5);
             copyBack(wb);
@@ -68,7 +67,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
             res.elapsedMs = int(timer.elapsed());
             break;
         case PG_STRUCTURE:
-            GuidedSharpRows(wb.dbmp, wb.rbmp, 2, 2, 0);
+            ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 2, 2, 0);
             copyBack(wb);
             SharpbmpSkip(wb.dbmp, wb.rbmp, level / 5);
             copyBack(wb);
@@ -77,7 +76,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
         case PG_FILM:
             SharpbmpSkip(wb.dbmp, wb.rbmp, level / 10);
             copyBack(wb);
-            GuidedSharpRows(wb.dbmp, wb.rbmp, 1, 2, 0);
+            ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 1, 2, 0);
             break;
         default: break;
         }

@@ -1,4 +1,6 @@
-#include "imaging/guided_rows.h"
+// The guided sharpening of sharpness.h as row passes the compiler vectorises (this file builds
+// with -fno-math-errno so the square roots stay in vector registers).
+#include "imaging/sharpness.h"
 
 #include "imaging/plane_border.h"
 
@@ -41,7 +43,7 @@ __attribute__((target_clones("avx2", "default"))) void blendRow(
 
 } // namespace
 
-void GuidedSharpRows(const Plane& FromBit, Plane& NewBit, double eps, int dim, int ch) {
+void ApplyGuidedSharpFilter(const Plane& FromBit, Plane& NewBit, double eps, int dim, int ch) {
     dim = std::clamp(dim, 0, 5);
     if (ch > 2 || ch < 0) ch = 0;
     const int N = (2 * dim + 1) * (2 * dim + 1);

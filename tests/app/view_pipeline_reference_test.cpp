@@ -1,5 +1,5 @@
 // The display pipeline of every page against its step-by-step form: each filter into a fresh
-// copy, the guided sharpening of the sharpness module, dbmp copied back after each step. Every
+// copy, the guided sharpening as a plain loop, dbmp copied back after each step. Every
 // byte of dbmp and rbmp must be the same, on rendered containers of every page, at every
 // sharpening level, on a new workbench and on one that showed another picture before.
 
@@ -15,6 +15,7 @@
 #include "imaging/filters.h"
 #include "imaging/grey_planes.h"
 #include "imaging/sharpness.h"
+#include "../imaging/guided_reference.h"
 #include "synth_files.h"
 
 using namespace taviron;
@@ -34,14 +35,14 @@ void stepByStep(Workbench& wb, const DisplaySettings& s) {
     switch (wb.page) {
     case PG_LAMS:
     case PG_STRUCTURE:
-        ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 2, 2, 0);
+        reference::ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 2, 2, 0);
         back();
         SharpbmpSkip(wb.dbmp, wb.rbmp, level / (wb.page == PG_LAMS ? 4 : 5));
         back();
         EdgeEnhancement(wb.dbmp, wb.rbmp, 20, 0);
         break;
     case PG_PLATE:
-        ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 1, 2, 0);
+        reference::ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 1, 2, 0);
         back();
         SharpbmpSkip(wb.dbmp, wb.rbmp, level / 5);
         back();
@@ -51,7 +52,7 @@ void stepByStep(Workbench& wb, const DisplaySettings& s) {
     case PG_FILM:
         SharpbmpSkip(wb.dbmp, wb.rbmp, level / 10);
         back();
-        ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 1, 2, 0);
+        reference::ApplyGuidedSharpFilter(wb.dbmp, wb.rbmp, 1, 2, 0);
         break;
     default:
         break;

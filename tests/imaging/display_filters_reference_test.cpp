@@ -8,8 +8,8 @@
 #include <random>
 
 #include "imaging/filters.h"
-#include "imaging/guided_rows.h"
 #include "imaging/sharpness.h"
+#include "guided_reference.h"
 
 using namespace taviron;
 
@@ -125,15 +125,15 @@ TEST(Imaging_DisplayFilters, EdgeEnhancementEqualsThePlainLoopsByteForByte) {
             }
 }
 
-TEST(Imaging_DisplayFilters, GuidedSharpRowsEqualsTheGuidedFilterByteForByte) {
+TEST(Imaging_DisplayFilters, GuidedSharpeningEqualsItsPlainLoopByteForByte) {
     for (const Plane& a : pictures())
         for (double eps : {2.0, 1.0, 0.37, 25.0})
             for (int dim : {2, 1, 0, 5, 9})
                 for (int ch : {0, 2, 7}) {
                     Plane want;
-                    ApplyGuidedSharpFilter(a, want, eps, dim, ch);
+                    reference::ApplyGuidedSharpFilter(a, want, eps, dim, ch);
                     for (Plane got : {noisePlane(6, 4, 8), noisePlane(a.width(), a.height(), 9)}) {
-                        GuidedSharpRows(a, got, eps, dim, ch);
+                        ApplyGuidedSharpFilter(a, got, eps, dim, ch);
                         ASSERT_EQ(got, want) << a.width() << " x " << a.height() << " eps "
                                              << eps << " dim " << dim << " ch " << ch;
                     }
