@@ -52,7 +52,7 @@ private:
 // Table indexed by integer radius.
 using TCLine = std::array<double, FftMaxSide + 1>;
 
-// Twiddle factors, bit-reversal tables and scratch lines of the radix-2 transform, built once per
+// Twiddle factors, bit-reversal tables and scratch lines of the radix-4 transform, built once per
 // side length and reused.
 class FftPlans {
 public:
