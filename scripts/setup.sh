@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-charts-dev qt6-pdf-dev libqt6sql6-sqlite libqt6svg6 libqt6opengl6-dev
   libqt6sql6-psql postgresql
-  libpng-dev libjpeg-dev zlib1g-dev libxlsxwriter-dev libv4l-dev unzip
+  libpng-dev libjpeg-dev zlib1g-dev libdeflate-dev libxlsxwriter-dev libv4l-dev unzip
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   fonts-liberation2 fonts-dejavu-core
   desktop-file-utils appstream xvfb xauth

@@ -15,6 +15,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "files/png_fast.h"
+
 namespace taviron {
 
 namespace {
@@ -365,6 +367,7 @@ IoResult decodePng(const uint8_t* data, size_t size, Plane& out, PngSamples samp
         return IoResult::failure(notPngReason(data, size));
     if (!chunksFitTheFile(data, size))
         return IoResult::failure("damaged PNG file: the file ends too early (truncated)");
+    if (decodeRgbPngQuick(data, size, out)) return IoResult::success();
     PngReadJob job;
     job.data = data;
     job.size = size;

@@ -36,6 +36,14 @@ public:
         stride_ = (static_cast<size_t>(width_) * 3 + 3) & ~size_t(3);
         data_.assign(stride_ * static_cast<size_t>(height_), 0);
     }
+    // Resizes for a caller that writes every byte next, padding included: storage of the same
+    // size is reused without clearing it.
+    void resizeForOverwrite(int width, int height) {
+        width_ = width < 0 ? 0 : width;
+        height_ = height < 0 ? 0 : height;
+        stride_ = (static_cast<size_t>(width_) * 3 + 3) & ~size_t(3);
+        data_.resize(stride_ * static_cast<size_t>(height_));
+    }
     void fill(uint8_t v) { std::fill(data_.begin(), data_.end(), v); }
 
     int width() const { return width_; }
