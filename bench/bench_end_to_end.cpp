@@ -3,8 +3,8 @@
 // the result line is formed. Uses the sample images of the program folder the build lays out
 // (build/bin/Images); a missing image skips its benchmark.
 //
-// "Reused" keeps one workbench and one analysis context across iterations, as a batch worker
-// does; "Fresh" makes new ones per file, as a single run does.
+// "Reused" keeps one workbench, one analysis context and one display memo across iterations,
+// as a batch worker does; "Fresh" makes new ones per file, as a single run does.
 
 #include <benchmark/benchmark.h>
 
@@ -77,8 +77,11 @@ void BM_ContainerReused(benchmark::State& state) {
     if (!prepare(state, c, opt, file)) return;
     auto wb = std::make_unique<Workbench>();
     auto ctx = std::make_unique<AnalysisContext>();
+    auto memo = std::make_shared<DisplayPipelineMemo>();
     for (auto _ : state) {
-        const std::string e = cli::loadAndMeasure(shared(), file, opt, programFolder(), *wb, *ctx);
+        memo->forget(); // each iteration stands for another file of a batch
+        const std::string e =
+            cli::loadAndMeasure(shared(), file, opt, programFolder(), *wb, *ctx, memo);
         if (!e.empty()) {
             state.SkipWithError(e.c_str());
             return;

@@ -21,6 +21,9 @@ public:
     // Whether the last run copied remembered planes instead of computing them.
     bool lastWasCopy() const { return lastWasCopy_; }
 
+    // The next run computes its planes; their storage is kept.
+    void forget() { valid_ = false; }
+
 private:
     bool valid_ = false;
     bool lastWasCopy_ = false;

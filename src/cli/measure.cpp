@@ -160,7 +160,8 @@ Workbench& MeasureWorker::next(const MeasureShared& sh) {
 
 std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
                            const MeasureOptions& opt, const std::filesystem::path& homeDir,
-                           Workbench& wbRef, AnalysisContext& ctxRef) {
+                           Workbench& wbRef, AnalysisContext& ctxRef,
+                           std::shared_ptr<DisplayPipelineMemo> memo) {
     // An empty run only loads (the image a server offers before any measurement).
     const MeasureRun* run = opt.run.empty() ? nullptr : findMeasureRun(opt.run);
     if (!run && !opt.run.empty()) return "unknown run \"" + opt.run + "\"";
@@ -184,7 +185,7 @@ std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
         wb->rbmp.assign(wb->dbmp);
     }
     // The procedure's refresh of the view usually meets the same plane and bars again.
-    auto memo = std::make_shared<DisplayPipelineMemo>();
+    if (!memo) memo = std::make_shared<DisplayPipelineMemo>();
     memo->run(*wb, ds);
 
     if (!run) return {};
@@ -221,7 +222,8 @@ MeasureOutput measureWith(const Shared& sh, const std::filesystem::path& file,
     MeasureOutput res;
     Workbench* wb = &worker.next(sh);
     AnalysisContext* ctx = worker.ctx.get();
-    if (std::string e = loadAndMeasure(sh, file, opt, homeDir, *wb, *ctx); !e.empty()) {
+    if (std::string e = loadAndMeasure(sh, file, opt, homeDir, *wb, *ctx, worker.memo);
+        !e.empty()) {
         res.error = e;
         return res;
     }

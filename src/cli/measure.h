@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/view_pipeline_memo.h"
 #include "app/workbench.h"
 #include "cli/measure_store.h"
 #include "config/config.h"
@@ -62,14 +63,18 @@ void loadMeasureShared(const std::filesystem::path& home, MeasureShared& s, std:
 // Loads one file into the workbench as the Load command does, runs the page's display pipeline
 // and the run of the options. Returns an error text, empty on success. The report command
 // measures through this same function.
+// A worker passes its own display memo, which keeps its planes' storage across files.
 std::string loadAndMeasure(const MeasureShared& sh, const std::filesystem::path& file,
                            const MeasureOptions& opt, const std::filesystem::path& homeDir,
-                           Workbench& wb, AnalysisContext& ctx);
+                           Workbench& wb, AnalysisContext& ctx,
+                           std::shared_ptr<DisplayPipelineMemo> memo = {});
 
-// What a worker of a batch keeps across files: one workbench and one analysis context.
+// What a worker of a batch keeps across files: one workbench, one analysis context and one
+// display memo.
 struct MeasureWorker {
     std::unique_ptr<Workbench> wb;
     std::unique_ptr<AnalysisContext> ctx;
+    std::shared_ptr<DisplayPipelineMemo> memo = std::make_shared<DisplayPipelineMemo>();
     // The workbench for the next file, to be passed with *ctx to loadAndMeasure: new for the
     // first file, else the last one returned to the state of a new one with its buffers kept.
     Workbench& next(const MeasureShared& sh);

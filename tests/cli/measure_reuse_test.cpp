@@ -206,7 +206,8 @@ TEST_F(Cli_MeasureReuse, aWorkerMeasuresEveryFileAsANewWorkbenchDoes) {
         int step = 0;
         for (const auto& f : {dense, sparse, sparse, dense}) {
             Workbench& wb = worker.next(sh);
-            const std::string e = cli::loadAndMeasure(sh, f, opt, home, wb, *worker.ctx);
+            const std::string e =
+                cli::loadAndMeasure(sh, f, opt, home, wb, *worker.ctx, worker.memo);
             expectSame(outcome(e, wb, f), fresh[f],
                        "file " + std::to_string(++step) + " " + f.filename().string());
         }
