@@ -16,6 +16,7 @@
 #include "app/progress.h"
 #include "app/statistics.h"
 #include "app/view_pipeline.h"
+#include "app/view_pipeline_memo.h"
 #include "app/workbench.h"
 #include "camera/capture_sequence.h"
 #include "camera/motion_detect.h"
@@ -425,6 +426,9 @@ private:
     void removeStatClick();
     StatTab* statTab(int page) const;
     DisplaySettings displaySettings() const;
+    // The display pipeline with the given bars, through the window's memo: a procedure's refresh
+    // on the plane the view already shows copies the planes instead of computing them again.
+    std::function<void(Workbench&)> displayRefresh(const DisplaySettings& ds) const;
 
     TPDFParam* reportDialog();
     void connectReport();
@@ -435,6 +439,7 @@ private:
     QPointer<QWidget> TVDBFrm, FrmSettings;
     QPointer<TFrmPreview> FrmPreview;
     std::unique_ptr<FftWorkspace> fftWs_; // spectrum tab of the Structure page
+    std::shared_ptr<DisplayPipelineMemo> viewMemo_ = std::make_shared<DisplayPipelineMemo>();
     QString lastError_;
     int busyDepth_ = 0;
     bool activating_ = false;

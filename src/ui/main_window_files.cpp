@@ -19,6 +19,7 @@
 #include "app/workbench_io.h"
 #include "app/zero_images.h"
 #include "config/language_ids.h"
+#include "imaging/sharpness.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/page_camera.h"
@@ -82,11 +83,19 @@ bool TFrmMain::LoadImageFile(const QString& fn) {
 
     bool ok = true;
     if (!fn.isEmpty()) {
-        const LoadResult r = loadImageFile(wb, fn.toStdString(), fileOptions(*this));
+        // The display pipeline below usually rebuilds the shown planes from the working plane;
+        // the load smooths them only when it does not.
+        ImageFileOptions io = fileOptions(*this);
+        io.leaveUnsmoothed = true;
+        const LoadResult r = loadImageFile(wb, fn.toStdString(), io);
         ok = r.ok;
         if (!r.ok) {
             message("TAVIRON", r.message);
         } else {
+            if (!DisplayPipelineMemo::rebuildsFromWorkingPlane(wb, displaySettings())) {
+                DrawSharp(wb.dbmp);
+                wb.rbmp.assign(wb.dbmp);
+            }
             if (r.zeroCaption) ZeroTRBtn->setText(*r.zeroCaption);
             if (r.structGamma) structure->GammaEdit->setText(structGammaText(*r.structGamma));
             if (r.pageChanged && wb.page <= PG_FILM) Analyzepages->setCurrentIndex(wb.page);

@@ -26,8 +26,8 @@ FilmInputs filmInputs(const PlatePage& p) {
 
 template <typename F> void TFrmMain::runFilm(F&& procedure) {
     FilmModes modes = filmModes(*this);
-    const DisplaySettings ds = displaySettings();
-    const FilmView view{&ds, lang.count() > 0 ? &lang : nullptr};
+    const FilmView view{nullptr, lang.count() > 0 ? &lang : nullptr,
+                        displayRefresh(displaySettings())};
     wb.page = PG_FILM;
     const FilmOutcome o = procedure(modes, view);
     ManOn = modes.ManOn;
@@ -93,8 +93,8 @@ void TFrmMain::FixFScreenbtnClick() {
 
 void TFrmMain::editFilmDotAt(QPoint image, bool ctrl, bool shift) {
     const FilmModes modes = filmModes(*this);
-    const DisplaySettings ds = displaySettings();
-    const FilmView view{&ds, lang.count() > 0 ? &lang : nullptr};
+    const FilmView view{nullptr, lang.count() > 0 ? &lang : nullptr,
+                        displayRefresh(displaySettings())};
     wb.page = PG_FILM;
     FilmDotClick(wb, *actx, modes, image.x(), image.y(), ctrl, shift, view);
     ShowLabels();
@@ -108,8 +108,8 @@ void TFrmMain::KodakDotbtnClick() {
     BurlInputs in;
     in.SizeLimit = plate->SizeLimit->text().toStdString();
     in.PlateTHBar = plate->PlateTHBar->value();
-    const DisplaySettings ds = displaySettings();
-    const PlateView view{&ds, lang.count() > 0 ? &lang : nullptr};
+    const PlateView view{nullptr, lang.count() > 0 ? &lang : nullptr,
+                         displayRefresh(displaySettings())};
     wb.page = PG_PLATE;
     const PlateOutcome o = taviron::KodakDotbtnClick(wb, *actx, modes, in, view, *this);
     ManOn = modes.ManOn;

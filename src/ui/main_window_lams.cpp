@@ -33,8 +33,7 @@ MaskParams TFrmMain::maskParams() const {
     p.DSF = lams->DiameterRB->isChecked() ? 0 : lams->SizeRB->isChecked() ? 1 : 2;
     p.lang = lang.count() > 0 ? &lang : nullptr;
     // The display pipeline with the bars as they stand (the keys are written by UpdateImage).
-    const DisplaySettings ds = displaySettings();
-    p.UpdateImage = [ds](Workbench& w) { RunDisplayPipeline(w, ds); };
+    p.UpdateImage = displayRefresh(displaySettings());
     return p;
 }
 

@@ -40,10 +40,14 @@ DisplaySettings TFrmMain::displaySettings() const {
     return s;
 }
 
+std::function<void(Workbench&)> TFrmMain::displayRefresh(const DisplaySettings& ds) const {
+    return [ds, memo = viewMemo_](Workbench& w) { memo->run(w, ds); };
+}
+
 template <typename F> void TFrmMain::runPlate(F&& procedure) {
     PlateModes modes = plateModes(*this);
-    const DisplaySettings ds = displaySettings();
-    const PlateView view{&ds, lang.count() > 0 ? &lang : nullptr};
+    const PlateView view{nullptr, lang.count() > 0 ? &lang : nullptr,
+                         displayRefresh(displaySettings())};
     const PlateOutcome o = procedure(modes, view);
     ManOn = modes.ManOn;
     LineOn = modes.LineOn;

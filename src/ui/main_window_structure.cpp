@@ -28,8 +28,7 @@ StructureParams TFrmMain::structureParams() const {
             : structure->SizeRBPlate->isChecked()   ? 1
                                                     : 2;
     p.lang = lang.count() > 0 ? &lang : nullptr;
-    const DisplaySettings ds = displaySettings();
-    p.UpdateImage = [ds](Workbench& w) { RunDisplayPipeline(w, ds); };
+    p.UpdateImage = displayRefresh(displaySettings());
     return p;
 }
 

@@ -175,7 +175,7 @@ void TFrmMain::UpdateImage() {
     s.gammaPos = DisplayGammaBar->value();
     s.sharp = SharpSpinEdit->value();
     s.structGamma = clampStructGamma(g);
-    const PipelineResult r = RunDisplayPipeline(wb, s);
+    const PipelineResult r = viewMemo_->run(wb, s);
     if (r.rebuilt) {
         if (const auto keys = pageDisplayKeys(wb.page)) {
             writeConfigInt(keys->brd, s.brPos);
