@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "files/image_files.h"
 #include "ui/main_window.h"
 
 using namespace taviron;
@@ -64,8 +65,24 @@ void BM_WindowLoadAndAnalyze(benchmark::State& state) {
         return;
     }
     state.SetLabel(files[state.range(0)]);
-    const QString fn = QString::fromStdString(file.string());
+    // The user loads another image each time: a twin of the sample differing in one pixel keeps
+    // the window from meeting the plane it showed last.
+    Plane twin;
+    if (!LoadBmpAsPng(twin, file).ok) {
+        state.SkipWithError("the sample does not read");
+        return;
+    }
+    twin.at(640, 512, 0) ^= 1;
+    const QString twinFile = win.home.filePath(QStringLiteral("twin.TVN"));
+    if (!SaveBmpAsPNG(twin, twinFile.toStdString()).ok) {
+        state.SkipWithError("the twin cannot be written");
+        return;
+    }
+    const QString names[2] = {QString::fromStdString(file.string()), twinFile};
+    int next = 0;
     for (auto _ : state) {
+        const QString& fn = names[next];
+        next ^= 1;
         if (!win.w->LoadImageFile(fn)) {
             state.SkipWithError("load failed");
             return;
