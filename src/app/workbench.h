@@ -53,6 +53,9 @@ struct Workbench {
     Plane rbmp;  // copy of dbmp with results and overlays drawn in
     Plane bgimg; // background (zero) image of the active page, raw working values
     TIntImg GIntImg;
+    // Storage of the working and grey planes the last load replaced: the next load reads into it
+    // instead of allocating and clearing new planes. Its content means nothing.
+    Plane loadSpareI, loadSpareD;
     uint32_t maxbr = 0, minbr = 0, avgbr = 0;
     THist aHist;
     bool isDens = false;
@@ -93,10 +96,13 @@ struct Workbench::Storage {
     Plane ibmp, dbmp, rbmp, bgimg;
     TIntImg GIntImg;
     FftWorkspace fft;
+    Plane loadSpareI, loadSpareD;
 };
 
 inline Workbench::Workbench(Storage&& s)
     : ibmp(std::move(s.ibmp)), dbmp(std::move(s.dbmp)), rbmp(std::move(s.rbmp)),
-      bgimg(std::move(s.bgimg)), GIntImg(std::move(s.GIntImg)), fft(std::move(s.fft)) {}
+      bgimg(std::move(s.bgimg)), GIntImg(std::move(s.GIntImg)),
+      loadSpareI(std::move(s.loadSpareI)), loadSpareD(std::move(s.loadSpareD)),
+      fft(std::move(s.fft)) {}
 
 } // namespace taviron

@@ -136,6 +136,10 @@ LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn,
                          const ImageFileOptions& opt) {
     LoadResult res;
     Loaded t;
+    // Read into the storage the last load left over; the workbench's own planes stay as they are
+    // until everything is read.
+    t.ibmp = std::move(wb.loadSpareI);
+    t.dbmp = std::move(wb.loadSpareD);
     t.maxbr = wb.maxbr;
     t.minbr = wb.minbr;
     t.page = wb.page;
@@ -159,10 +163,13 @@ LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn,
 
     if (!opt.leaveUnsmoothed) DrawSharp(t.dbmp);
 
-    // Everything is read: now the workbench takes it over.
-    wb.ibmp = std::move(t.ibmp);
-    wb.rbmp = t.dbmp;
-    wb.dbmp = std::move(t.dbmp);
+    // Everything is read: now the workbench takes it over, and the planes it had become the
+    // storage of the next load.
+    std::swap(wb.ibmp, t.ibmp);
+    wb.rbmp.assign(t.dbmp);
+    std::swap(wb.dbmp, t.dbmp);
+    wb.loadSpareI = std::move(t.ibmp);
+    wb.loadSpareD = std::move(t.dbmp);
     if (t.bgimg) wb.bgimg = std::move(*t.bgimg);
     wb.aHist = t.hist;
     wb.maxbr = t.maxbr;

@@ -8,6 +8,15 @@ namespace {
 
 constexpr char Magic[8] = {'T', 'A', 'V', 'I', 'R', 'O', 'N', '\0'};
 
+// Whether the PNG header (the first chunk) gives the camera's image size.
+bool declaresCameraSize(const uint8_t* data, size_t size) {
+    auto be32 = [](const uint8_t* p) {
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    };
+    return size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
+           be32(data + 16) == uint32_t(ImWidth) && be32(data + 20) == uint32_t(ImHeight);
+}
+
 bool canHoldHeader(const Plane& p) {
     return p.height() > 0 && p.width() * 3 >= TavironHeaderBytes;
 }
@@ -53,12 +62,17 @@ bool GetTaviron(const Plane& ibmp, TavironHeader& h) {
 }
 
 IoResult decodeTvn(const uint8_t* data, size_t size, Plane& ibmp, TavironHeader& h, bool& magic) {
-    Plane p;
-    if (IoResult r = decodePng(data, size, p); !r.ok) return r;
-    if (IoResult r = requireCameraSize(p); !r.ok) return r;
-    setContentMarker(p, CM_CORRECTED);
-    magic = GetTaviron(p, h);
-    ibmp = std::move(p);
+    if (declaresCameraSize(data, size)) {
+        // Read straight into ibmp's storage: the reader leaves ibmp as it was when it fails.
+        if (IoResult r = decodePng(data, size, ibmp); !r.ok) return r;
+    } else {
+        Plane p;
+        if (IoResult r = decodePng(data, size, p); !r.ok) return r;
+        if (IoResult r = requireCameraSize(p); !r.ok) return r;
+        ibmp = std::move(p);
+    }
+    setContentMarker(ibmp, CM_CORRECTED);
+    magic = GetTaviron(ibmp, h);
     return IoResult::success();
 }
 

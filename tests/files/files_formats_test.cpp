@@ -476,5 +476,33 @@ TEST(Files_BadInput, bmpReaderRefusesLyingHeaders) {
     EXPECT_TRUE(decodeBmp(good.data(), good.size(), p).ok);
 }
 
+TEST(Files_BadInput, containerReaderKeepsThePlane) {
+    // A container of the camera's size is read straight into the caller's plane; a damaged one
+    // must leave that plane as it was, as a container of another size does.
+    Plane cam = noisePlane(ImWidth, ImHeight, 3);
+    std::vector<uint8_t> good, small;
+    ASSERT_TRUE(encodePng(cam, good).ok);
+    ASSERT_TRUE(encodePng(noisePlane(40, 30, 4), small).ok);
+    std::vector<uint8_t> damaged = good;
+    for (size_t i = good.size() / 2; i < good.size() / 2 + 64; ++i)
+        damaged[i] ^= 0xA5;
+    std::vector<uint8_t> truncated(good.begin(), good.begin() + long(good.size() / 3));
+
+    for (const auto* bytes : {&damaged, &truncated, &small}) {
+        Plane p = noisePlane(ImWidth, ImHeight, 9);
+        const Plane before = p;
+        TavironHeader h;
+        bool magic = true;
+        EXPECT_FALSE(decodeTvn(bytes->data(), bytes->size(), p, h, magic).ok);
+        EXPECT_TRUE(p == before);
+    }
+    Plane p = noisePlane(ImWidth, ImHeight, 9);
+    TavironHeader h;
+    bool magic = true;
+    ASSERT_TRUE(decodeTvn(good.data(), good.size(), p, h, magic).ok);
+    setContentMarker(cam, CM_CORRECTED);
+    EXPECT_TRUE(p == cam);
+}
+
 } // namespace
 } // namespace taviron
