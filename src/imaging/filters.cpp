@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/grey_planes.h"
+#include "imaging/grey_steps.h"
 #include "imaging/hist.h"
 #include "imaging/plane_border.h"
 #include "imaging/threshold.h"
@@ -38,14 +39,16 @@ void ensureCopy(const Plane& from, Plane& to) {
 // of a pixel are filtered alike, so a row is one run of bytes; each sum is formed in the same
 // order as always, which keeps every rounding (and so every output byte) as it was. A second
 // copy for processors with AVX2 is chosen at run time (wider vectors, the same operations: no
-// fused multiply-add).
-__attribute__((target_clones("avx2", "default"))) void filterRows(const Plane& from, Plane& to, const TFilter& k, int step, int y0, int y1, int x0,
-                int x1) {
-    const int bs = 3 * step; // byte distance between horizontal neighbours
+// fused multiply-add). px is the number of bytes of a pixel (3, or 1 for a grey byte plane).
+__attribute__((target_clones("avx2", "default"))) void filterRows(ConstRows from, Rows to,
+                                                                  const TFilter& k, int step,
+                                                                  int y0, int y1, int x0, int x1,
+                                                                  int px) {
+    const int bs = px * step; // byte distance between horizontal neighbours
     const double k00 = k[0][0], k01 = k[0][1], k02 = k[0][2];
     const double k10 = k[1][0], k11 = k[1][1], k12 = k[1][2];
     const double k20 = k[2][0], k21 = k[2][1], k22 = k[2][2];
-    const int ob = 3 * x0, oe = 3 * x1 + 3;
+    const int ob = px * x0, oe = px * x1 + px;
     for (int y = y0; y <= y1; ++y) {
         const uint8_t* __restrict rm = from.row(y - step);
         const uint8_t* __restrict r0 = from.row(y);
@@ -90,13 +93,13 @@ bool rationalKernel(const TFilter& k, std::array<int32_t, 9>& m, int& q) {
 // the halves, where the order of the double sum decides, are redone as filterRows does.
 template <bool checkHalves>
 __attribute__((target_clones("avx2", "default"))) void rationalRows(
-    const Plane& from, Plane& to, const std::array<int32_t, 9>& m, int q, const TFilter& k,
-    int step, int y0, int y1, int x0, int x1, uint8_t* tie) {
-    const int bs = 3 * step;
+    ConstRows from, Rows to, const std::array<int32_t, 9>& m, int q, const TFilter& k, int step,
+    int y0, int y1, int x0, int x1, int px, uint8_t* tie) {
+    const int bs = px * step;
     const int32_t m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6],
                   m7 = m[7], m8 = m[8];
     const double invq = 1.0 / q, band = 0.25 / q;
-    const int ob = 3 * x0, oe = 3 * x1 + 3;
+    const int ob = px * x0, oe = px * x1 + px;
     for (int y = y0; y <= y1; ++y) {
         const uint8_t* __restrict rm = from.row(y - step);
         const uint8_t* __restrict r0 = from.row(y);
@@ -136,25 +139,25 @@ __attribute__((target_clones("avx2", "default"))) void rationalRows(
 }
 
 // The rows of a 3 x 3 kernel: the integer form when the weights allow it.
-void kernelRows(const Plane& from, Plane& to, const TFilter& k, int step, int y0, int y1, int x0,
-                int x1) {
+void kernelRows(ConstRows from, Rows to, const TFilter& k, int step, int y0, int y1, int x0,
+                int x1, int px) {
     std::array<int32_t, 9> m{};
     int q = 0;
     if (y0 > y1 || x0 > x1 || !rationalKernel(k, m, q))
-        return filterRows(from, to, k, step, y0, y1, x0, x1);
+        return filterRows(from, to, k, step, y0, y1, x0, x1, px);
     if (q == 1 && m == std::array<int32_t, 9>{0, 0, 0, 0, 1, 0, 0, 0, 0}) {
         // Sharpening level 0: the kernel copies its centre (the double sum is exact).
         for (int y = y0; y <= y1; ++y)
-            std::memcpy(to.row(y) + 3 * x0, from.row(y) + 3 * x0, size_t(3) * (x1 - x0 + 1));
+            std::memcpy(to.row(y) + px * x0, from.row(y) + px * x0, size_t(px) * (x1 - x0 + 1));
         return;
     }
     bool exact = (q & (q - 1)) == 0;
     for (int i = 0; i < 9; ++i)
         exact = exact && k[size_t(i / 3)][size_t(i % 3)] == double(m[size_t(i)]) / q;
     if (exact || q % 2 == 1)
-        return rationalRows<false>(from, to, m, q, k, step, y0, y1, x0, x1, nullptr);
-    std::vector<uint8_t> tie(size_t(3) * (x1 + 1), 0);
-    rationalRows<true>(from, to, m, q, k, step, y0, y1, x0, x1, tie.data());
+        return rationalRows<false>(from, to, m, q, k, step, y0, y1, x0, x1, px, nullptr);
+    std::vector<uint8_t> tie(size_t(px) * (x1 + 1), 0);
+    rationalRows<true>(from, to, m, q, k, step, y0, y1, x0, x1, px, tie.data());
 }
 
 } // namespace
@@ -167,7 +170,7 @@ void ApplyFilter(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
     ensureCopy(FromBit, NewBit);
     const int w = FromBit.width(), h = FromBit.height();
     if (w < 3 || h < 3) return;
-    kernelRows(FromBit, NewBit, aFilter, 1, 1, h - 2, 1, w - 2);
+    kernelRows(rowsOf(FromBit), rowsOf(NewBit), aFilter, 1, 1, h - 2, 1, w - 2, 3);
 }
 
 void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter) {
@@ -178,40 +181,43 @@ void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter
     ensureCopy(FromBit, NewBit);
     const int w = FromBit.width(), h = FromBit.height();
     if (w < 9 || h < 9) return;
-    kernelRows(FromBit, NewBit, aFilter, 2, 3, h - 6, 3, w - 6);
+    kernelRows(rowsOf(FromBit), rowsOf(NewBit), aFilter, 2, 3, h - 6, 3, w - 6, 3);
 }
 
 namespace {
 
 // The smoothing sum in doubles, term by term in the order of filterRows: the value the kernel
-// gives at byte offset o of a row (neighbours 3 bytes apart).
+// gives at byte offset o of a row (neighbours px bytes apart).
+template <int px>
 inline int smoothExact(const uint8_t* rm, const uint8_t* r0, const uint8_t* rp, int o) {
     const TFilter& k = SmoothFilter;
     double s = 0;
-    s += k[0][0] * rm[o - 3];
+    s += k[0][0] * rm[o - px];
     s += k[0][1] * rm[o];
-    s += k[0][2] * rm[o + 3];
-    s += k[1][0] * r0[o - 3];
+    s += k[0][2] * rm[o + px];
+    s += k[1][0] * r0[o - px];
     s += k[1][1] * r0[o];
-    s += k[1][2] * r0[o + 3];
-    s += k[2][0] * rp[o - 3];
+    s += k[1][2] * r0[o + px];
+    s += k[2][0] * rp[o - px];
     s += k[2][1] * rp[o];
-    s += k[2][2] * rp[o + 3];
+    s += k[2][2] * rp[o + px];
     return roundClip255(s);
 }
 
 // The smoothing kernel is 1/100 of the integer kernel (5 10 5, 10 40 10, 5 10 5). Its sum S is
 // exact in 16 bits and S/100 lies at least 0.05 away from a rounding boundary unless S ends in
 // 50; the doubles are off by far less, so every other byte is round(S/100) = (S + 50) / 100. The
-// halves, where the order of the double sum decides, are redone as the double sum.
+// halves, where the order of the double sum decides, are redone as the double sum. px is the
+// number of bytes of a pixel (3, or 1 for a grey byte plane).
+template <int px>
 __attribute__((target_clones("avx2", "default"))) void
 smoothRow(const uint8_t* __restrict rm, const uint8_t* __restrict r0, const uint8_t* __restrict rp,
           uint8_t* __restrict out, uint8_t* __restrict tie, int w) {
-    const int ob = 3, oe = 3 * (w - 1);
+    const int ob = px, oe = px * (w - 1);
     uint8_t any = 0;
     for (int o = ob; o < oe; ++o) {
-        const uint16_t c = uint16_t(rm[o - 3] + rm[o + 3] + rp[o - 3] + rp[o + 3]);
-        const uint16_t e = uint16_t(rm[o] + rp[o] + r0[o - 3] + r0[o + 3]);
+        const uint16_t c = uint16_t(rm[o - px] + rm[o + px] + rp[o - px] + rp[o + px]);
+        const uint16_t e = uint16_t(rm[o] + rp[o] + r0[o - px] + r0[o + px]);
         const uint16_t S = uint16_t(5 * c + 10 * e + 40 * r0[o] + 50);
         const uint16_t q = uint16_t(S / 100);
         const uint8_t t = uint8_t(q * 100 == S);
@@ -223,14 +229,14 @@ smoothRow(const uint8_t* __restrict rm, const uint8_t* __restrict r0, const uint
     for (const uint8_t* p = tie + ob;
          (p = static_cast<const uint8_t*>(std::memchr(p, 1, size_t(tie + oe - p)))); ++p) {
         const int o = int(p - tie);
-        out[o] = uint8_t(smoothExact(rm, r0, rp, o));
+        out[o] = uint8_t(smoothExact<px>(rm, r0, rp, o));
     }
 }
 
 void smoothRows(const Plane& from, Plane& to, uint8_t* tie) {
     const int w = from.width(), h = from.height();
     for (int y = 1; y <= h - 2; ++y)
-        smoothRow(from.row(y - 1), from.row(y), from.row(y + 1), to.row(y), tie, w);
+        smoothRow<3>(from.row(y - 1), from.row(y), from.row(y + 1), to.row(y), tie, w);
 }
 
 } // namespace
@@ -256,8 +262,80 @@ void SmoothInPlace(Plane& p) {
     std::vector<uint8_t> above(p.row(0), p.row(0) + n), here(n), tie(n, 0);
     for (int y = 1; y <= h - 2; ++y) {
         std::memcpy(here.data(), p.row(y), n);
-        smoothRow(above.data(), here.data(), p.row(y + 1), p.row(y), tie.data(), w);
+        smoothRow<3>(above.data(), here.data(), p.row(y + 1), p.row(y), tie.data(), w);
         std::swap(above, here);
+    }
+}
+
+namespace {
+
+// Three copies of each grey byte of a row of w pixels.
+__attribute__((target_clones("avx2", "default"))) void expandRow(const uint8_t* __restrict g,
+                                                                 uint8_t* __restrict out, int w) {
+    for (int x = 0; x < w; ++x) {
+        out[3 * x] = g[x];
+        out[3 * x + 1] = g[x];
+        out[3 * x + 2] = g[x];
+    }
+}
+
+void sizeForExpand(const GreyPlane& from, Plane& to) {
+    if (to.width() != from.width() || to.height() != from.height())
+        to.resize(from.width(), from.height());
+}
+
+void copyPadding(Plane& to, const Plane* padding, int y) {
+    const size_t used = size_t(3) * to.width();
+    if (padding && to.stride() > used)
+        std::memcpy(to.row(y) + used, padding->row(y) + used, to.stride() - used);
+}
+
+} // namespace
+
+void SharpSkipGrey(const GreyPlane& from, GreyPlane& to, double f) {
+    const int w = from.width(), h = from.height();
+    to.resize(w, h);
+    if (w < 9 || h < 9) {
+        std::copy(from.data(), from.data() + size_t(w) * h, to.data());
+        return;
+    }
+    // The filter writes rows 3..h-6, columns 3..w-6; the rest is a copy.
+    for (int y = 0; y < h; ++y) {
+        if (y < 3 || y > h - 6) {
+            std::memcpy(to.row(y), from.row(y), size_t(w));
+        } else {
+            std::memcpy(to.row(y), from.row(y), 3);
+            std::memcpy(to.row(y) + w - 5, from.row(y) + w - 5, 5);
+        }
+    }
+    const TFilter K{{{-f, -f, -f}, {-f, 8 * f + 1, -f}, {-f, -f, -f}}};
+    kernelRows(rowsOf(from), rowsOf(to), K, 2, 3, h - 6, 3, w - 6, 1);
+}
+
+void ExpandGrey(const GreyPlane& from, Plane& to, const Plane* padding) {
+    sizeForExpand(from, to);
+    for (int y = 0; y < from.height(); ++y) {
+        expandRow(from.row(y), to.row(y), from.width());
+        copyPadding(to, padding, y);
+    }
+}
+
+void ExpandSmoothedGrey(const GreyPlane& from, Plane& to, const Plane* padding) {
+    const int w = from.width(), h = from.height();
+    if (w < 3 || h < 3) return ExpandGrey(from, to, padding);
+    sizeForExpand(from, to);
+    std::vector<uint8_t> smoothed(size_t(w), 0), tie(size_t(w), 0);
+    for (int y = 0; y < h; ++y) {
+        if (y == 0 || y == h - 1) {
+            expandRow(from.row(y), to.row(y), w);
+        } else {
+            smoothed[0] = from.row(y)[0];
+            smoothed[size_t(w) - 1] = from.row(y)[w - 1];
+            smoothRow<1>(from.row(y - 1), from.row(y), from.row(y + 1), smoothed.data(),
+                         tie.data(), w);
+            expandRow(smoothed.data(), to.row(y), w);
+        }
+        copyPadding(to, padding, y);
     }
 }
 
@@ -330,15 +408,13 @@ TPoint Sobelx2(const Plane& FromBit, Plane& NewBit, const TRect& aRect) {
 
 namespace taviron {
 
-double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch) {
+namespace {
+
+// The edge enhancement of byte ch of pixels px bytes wide: writes the interior of `to` (all px
+// bytes of a pixel) and returns the threshold T.
+template <int px>
+double edgeRows(ConstRows from, Rows to, int w, int h, int f, int ch) {
     const double g = -std::abs(f) / 255.0;
-    ch = std::clamp(ch, 0, 2);
-    const int w = FromBit.width(), h = FromBit.height();
-    if (w < 3 || h < 3) {
-        NewBit.assign(FromBit);
-        return 0;
-    }
-    copyOutside(FromBit, NewBit, 1, 1, 1, 1); // pass 2 writes every byte of the interior
     // Pass 1. The four enhancement kernels add up to twice the four-neighbour Laplacian; their
     // weights are integers, so the truncated products sum exactly. The response depends on the
     // Laplacian alone (-2040..2040): a table holds it. R keeps the responses of byte ch, with the
@@ -350,22 +426,22 @@ double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch) {
     std::vector<uint8_t> R(size_t(w) * h);
     auto rrow = [&](int y) { return R.data() + size_t(y) * w; };
     for (int y : {0, h - 1}) {
-        const uint8_t* src = FromBit.row(y);
-        for (int x = 0; x < w; ++x) rrow(y)[x] = src[3 * x + ch];
+        const uint8_t* src = from.row(y);
+        for (int x = 0; x < w; ++x) rrow(y)[x] = src[px * x + ch];
     }
     // The response sum counts strong responses twice: 2 * (sum of all responses), exact.
     int64_t sum = 0;
     long n = 0;
     for (int y = 1; y < h - 1; ++y) {
-        const uint8_t* rm = FromBit.row(y - 1);
-        const uint8_t* r0 = FromBit.row(y);
-        const uint8_t* rp = FromBit.row(y + 1);
+        const uint8_t* rm = from.row(y - 1);
+        const uint8_t* r0 = from.row(y);
+        const uint8_t* rp = from.row(y + 1);
         uint8_t* out = rrow(y);
         out[0] = r0[ch];
-        out[w - 1] = r0[3 * (w - 1) + ch];
+        out[w - 1] = r0[px * (w - 1) + ch];
         for (int x = 1; x < w - 1; ++x) {
-            const int o = 3 * x + ch;
-            const int lap = 2 * (rm[o] + rp[o] + r0[o - 3] + r0[o + 3]) - 8 * r0[o];
+            const int o = px * x + ch;
+            const int lap = 2 * (rm[o] + rp[o] + r0[o - px] + r0[o + px]) - 8 * r0[o];
             const uint8_t v = response[size_t(lap + lapMax)];
             out[x] = v;
             sum += v;
@@ -400,18 +476,48 @@ double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch) {
             neighbours[size_t(x)] = uint8_t(sm[x - 1] + sm[x] + sm[x + 1] + s0[x - 1] + s0[x] +
                                        s0[x + 1] + sp[x - 1] + sp[x] + sp[x + 1]);
         const uint8_t* p0 = rrow(y);
-        const uint8_t* src = FromBit.row(y);
-        uint8_t* out = NewBit.row(y);
+        const uint8_t* src = from.row(y);
+        uint8_t* out = to.row(y);
         for (int x = 1; x < w - 1; ++x) {
             const int t = enhance[size_t(p0[x] * 10 + neighbours[size_t(x)])];
-            const int d = f > 0 ? src[3 * x + ch] + t : src[3 * x + ch] - t;
+            const int d = f > 0 ? src[px * x + ch] + t : src[px * x + ch] - t;
             const uint8_t v = static_cast<uint8_t>(std::clamp(d, 0, 255));
-            out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = v;
+            for (int b = 0; b < px; ++b) out[px * x + b] = v;
         }
         std::swap(sm, s0);
         std::swap(s0, sp);
     }
     return T;
+}
+
+} // namespace
+
+double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch) {
+    ch = std::clamp(ch, 0, 2);
+    const int w = FromBit.width(), h = FromBit.height();
+    if (w < 3 || h < 3) {
+        NewBit.assign(FromBit);
+        return 0;
+    }
+    copyOutside(FromBit, NewBit, 1, 1, 1, 1); // pass 2 writes every byte of the interior
+    return edgeRows<3>(rowsOf(FromBit), rowsOf(NewBit), w, h, f, ch);
+}
+
+double EdgeEnhancementGrey(const GreyPlane& from, GreyPlane& to, int f) {
+    const int w = from.width(), h = from.height();
+    to.resize(w, h);
+    if (w < 3 || h < 3) {
+        std::copy(from.data(), from.data() + size_t(w) * h, to.data());
+        return 0;
+    }
+    // The border is a copy; edgeRows writes the interior.
+    std::memcpy(to.row(0), from.row(0), size_t(w));
+    std::memcpy(to.row(h - 1), from.row(h - 1), size_t(w));
+    for (int y = 1; y < h - 1; ++y) {
+        to.row(y)[0] = from.row(y)[0];
+        to.row(y)[w - 1] = from.row(y)[w - 1];
+    }
+    return edgeRows<1>(rowsOf(from), rowsOf(to), w, h, f, 0);
 }
 
 void TexturKontrast(const Plane& FromBit, Plane& ToBit, int dim, int ch) {

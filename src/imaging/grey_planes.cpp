@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "imaging/grey_steps.h"
 #include "imaging/threshold.h"
 
 namespace taviron {
@@ -249,6 +250,31 @@ void GetGrayBmp16Hist(uint32_t low, uint32_t high, uint32_t dim, THist& aHist, c
     aHist.findMax(int(dim));
     max = uint32_t(std::min<int64_t>(bmax, UINT32_MAX));
     min = uint32_t(bmin < 0 ? 0 : bmin); // the out value is unsigned: a negative minimum is 0
+}
+
+void GrayBmp16Grey(const Plane& sbmp, GreyPlane& out, double m, double c, double gamma) {
+    // GetGrayBmp16Hist(0, 10000, 255, ...): bins 0..255 over the values 0..10000; the grey byte
+    // of a pixel is its bin, at most 255.
+    constexpr double range = 10000;
+    const DisplayConv conv{m / 320.0, c, range, 255 / range, gamma, 0, 255, gamma == 1.0};
+    auto greyOf = [&](uint32_t v) {
+        int64_t b, d;
+        conv(v, b, d);
+        return uint8_t(d > 255 ? 255 : d);
+    };
+    constexpr uint32_t TableSize = 16384;
+    std::vector<uint8_t> table(TableSize);
+    for (uint32_t v = 0; v < TableSize; ++v) table[v] = greyOf(v);
+    const int w = sbmp.width(), h = sbmp.height();
+    out.resize(w, h);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = sbmp.row(y);
+        uint8_t* d = out.row(y);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = Get16BitValue(s, x);
+            d[x] = v < TableSize ? table[v] : greyOf(v);
+        }
+    }
 }
 
 void Get16BitBmp(const Plane& sBild, Plane& dBild, int32_t max, int32_t min) {
