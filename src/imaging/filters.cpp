@@ -503,6 +503,107 @@ double EdgeEnhancement(const Plane& FromBit, Plane& NewBit, int f, int ch) {
     return edgeRows<3>(rowsOf(FromBit), rowsOf(NewBit), w, h, f, ch);
 }
 
+namespace {
+
+// Pass 1 of the edge enhancement in 16-bit lanes: the response of a Laplacian lap is
+// min(255, round(-lap |f| / 255)) for lap < 0 and 0 otherwise; lap |f| / 255 is never a half
+// (255 is odd), so round(a / 255) = (a + 127) / 255. Returns the row's response sum.
+__attribute__((target_clones("avx2", "default"))) uint32_t
+edgeResponseRow(const uint8_t* __restrict rm, const uint8_t* __restrict r0,
+                const uint8_t* __restrict rp, uint8_t* __restrict out, int w, uint16_t af,
+                uint32_t& strong) {
+    uint32_t sum = 0, n = 0;
+    for (int x = 1; x < w - 1; ++x) {
+        const int16_t lap =
+            int16_t(2 * (rm[x] + rp[x] + r0[x - 1] + r0[x + 1]) - 8 * r0[x]);
+        const uint16_t neg = uint16_t(lap < 0 ? -lap : 0);
+        const uint16_t a = std::min<uint16_t>(uint16_t(neg * af), 65152);
+        const uint8_t v = uint8_t((a + 127) / 255);
+        out[x] = v;
+        sum += v;
+        n += v > 0;
+    }
+    strong += n;
+    return sum;
+}
+
+// Pass 2 of the edge enhancement in 16-bit lanes: the enhancement of a response p with c strong
+// neighbours is round(p (c + 1) / 10 - f / 3) = round((3 p (c + 1) - 10 f) / 30), halves to even.
+__attribute__((target_clones("avx2", "default"))) void
+edgeEnhanceRow(const uint8_t* __restrict p0, const uint8_t* __restrict nb,
+               const uint8_t* __restrict src, uint8_t* __restrict out, int w, int16_t f) {
+    // num + 15 + 330 > 0 for |f| <= 32; q and the remainder of the shifted numerator by 30.
+    const int16_t shift = int16_t(345 - 10 * f);
+    for (int x = 1; x < w - 1; ++x) {
+        const uint16_t num = uint16_t(3 * p0[x] * (nb[x] + 1) + shift);
+        const uint16_t q = uint16_t(num / 30);
+        const bool half = uint16_t(num - 30 * q) == 0;
+        const int16_t t = int16_t(q - 11 - (half & (q & 1)));
+        const int16_t d = f > 0 ? int16_t(src[x] + t) : int16_t(src[x] - t);
+        out[x] = uint8_t(std::clamp<int16_t>(d, 0, 255));
+    }
+}
+
+// The edge enhancement of a grey byte plane in 16-bit lanes, for |f| <= 32. Both integer forms
+// are checked against the double tables of edgeRows first; false when one differs (then
+// nothing is written).
+bool edgeGreyFast(const GreyPlane& from, GreyPlane& to, int w, int h, int f, double& T) {
+    if (f < -32 || f > 32) return false;
+    const uint16_t af = uint16_t(std::abs(f));
+    const double g = -std::abs(f) / 255.0;
+    for (int lap = -8 * 255; lap <= 8 * 255; ++lap) {
+        const int a = std::min((lap < 0 ? -lap : 0) * af, 65152);
+        if ((a + 127) / 255 != roundClip255(lap * g)) return false;
+    }
+    const double f3 = f / 3.0;
+    for (int p = 0; p < 256; ++p)
+        for (int c = 0; c < 10; ++c) {
+            const int num = 3 * p * (c + 1) + 345 - 10 * f, q = num / 30;
+            const int t = q - 11 - ((num % 30 == 0) & (q & 1));
+            if (t != static_cast<int>(roundHalfEven(p * (c + 1) / 10.0 - f3))) return false;
+        }
+    // Pass 1: responses of the interior, the border pixels themselves around them.
+    const size_t n = size_t(w) * h;
+    std::unique_ptr<uint8_t[]> R(new uint8_t[n]);
+    auto rrow = [&](int y) { return R.get() + size_t(y) * w; };
+    std::memcpy(rrow(0), from.row(0), size_t(w));
+    std::memcpy(rrow(h - 1), from.row(h - 1), size_t(w));
+    int64_t sum = 0;
+    uint32_t strong = 0;
+    for (int y = 1; y < h - 1; ++y) {
+        uint8_t* out = rrow(y);
+        out[0] = from.row(y)[0];
+        out[w - 1] = from.row(y)[w - 1];
+        sum += edgeResponseRow(from.row(y - 1), from.row(y), from.row(y + 1), out, w, af, strong);
+    }
+    sum *= 2;
+    T = strong > 0 ? std::nearbyint(double(sum) / double(strong)) : double(sum);
+    const int tS = T >= 255 ? 255 : int(T);
+    // Pass 2.
+    std::vector<uint8_t> strongRows(size_t(w) * 3, 0), neighbours(size_t(w), 0);
+    auto strongRow = [&](int y, uint8_t* s) {
+        const uint8_t* r = rrow(y);
+        for (int x = 0; x < w; ++x) s[x] = uint8_t(r[x] > tS);
+    };
+    uint8_t* sm = strongRows.data();
+    uint8_t* s0 = sm + w;
+    uint8_t* sp = s0 + w;
+    strongRow(0, sm);
+    strongRow(1, s0);
+    for (int y = 1; y < h - 1; ++y) {
+        strongRow(y + 1, sp);
+        for (int x = 1; x < w - 1; ++x)
+            neighbours[size_t(x)] = uint8_t(sm[x - 1] + sm[x] + sm[x + 1] + s0[x - 1] + s0[x] +
+                                       s0[x + 1] + sp[x - 1] + sp[x] + sp[x + 1]);
+        edgeEnhanceRow(rrow(y), neighbours.data(), from.row(y), to.row(y), w, int16_t(f));
+        std::swap(sm, s0);
+        std::swap(s0, sp);
+    }
+    return true;
+}
+
+} // namespace
+
 double EdgeEnhancementGrey(const GreyPlane& from, GreyPlane& to, int f) {
     const int w = from.width(), h = from.height();
     to.resize(w, h);
@@ -517,6 +618,8 @@ double EdgeEnhancementGrey(const GreyPlane& from, GreyPlane& to, int f) {
         to.row(y)[0] = from.row(y)[0];
         to.row(y)[w - 1] = from.row(y)[w - 1];
     }
+    double T = 0;
+    if (edgeGreyFast(from, to, w, h, f, T)) return T;
     return edgeRows<1>(rowsOf(from), rowsOf(to), w, h, f, 0);
 }
 

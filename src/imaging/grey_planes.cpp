@@ -1,7 +1,9 @@
 #include "imaging/grey_planes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "imaging/grey_steps.h"
@@ -270,9 +272,18 @@ void GrayBmp16Grey(const Plane& sbmp, GreyPlane& out, double m, double c, double
     for (int y = 0; y < h; ++y) {
         const uint8_t* s = sbmp.row(y);
         uint8_t* d = out.row(y);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t v = Get16BitValue(s, x);
+        static_assert(std::endian::native == std::endian::little);
+        // The working value of pixel x is bytes 3x..3x+2 read as a big-endian number: one
+        // four-byte load per pixel (the last pixel's load would pass the row's end).
+        for (int x = 0; x < w - 1; ++x) {
+            uint32_t word;
+            std::memcpy(&word, s + 3 * x, 4);
+            const uint32_t v = (__builtin_bswap32(word) >> 8);
             d[x] = v < TableSize ? table[v] : greyOf(v);
+        }
+        if (w > 0) {
+            const uint32_t v = Get16BitValue(s, w - 1);
+            d[w - 1] = v < TableSize ? table[v] : greyOf(v);
         }
     }
 }

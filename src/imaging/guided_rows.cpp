@@ -155,10 +155,25 @@ void guidedRows(ConstRows from, Rows to, int W, int H, double eps, int dim, int 
             colQ[x] += sign * b * b;
         }
     };
+    // Row y + dim enters the column sums, row y - dim - 1 leaves them, in one pass.
+    auto slide = [&](int y) {
+        const uint8_t* a = from.row(y + dim) + ch;
+        const uint8_t* r = from.row(y - dim - 1) + ch;
+        int32_t* __restrict cs = colS.data();
+        int32_t* __restrict cq = colQ.data();
+        for (int x = 0; x < W; ++x) {
+            const int b = a[px * x], e = r[px * x];
+            cs[x] += b - e;
+            cq[x] += b * b - e * e;
+        }
+    };
     for (int i = 0; i < 2 * dim; ++i) addRow(i, 1);
     const int x0 = d1, x1 = W - d1;
     for (int y = dim; y < H - dim; ++y) {
-        addRow(y + dim, 1);
+        if (y == dim)
+            addRow(y + dim, 1);
+        else
+            slide(y);
         if (y >= d1 && y < H - d1) {
             windowSums(colS.data(), colQ.data(), S.data(), Q.data(), W, dim);
             uint8_t* out = to.row(y);
@@ -168,7 +183,6 @@ void guidedRows(ConstRows from, Rows to, int W, int H, double eps, int dim, int 
                 for (int x = x0; x < x1; ++x)
                     for (int b = 0; b < px; ++b) out[px * x + b] = g[x];
         }
-        addRow(y - dim, -1);
     }
 }
 
