@@ -513,18 +513,46 @@ edgeResponseRow(const uint8_t* __restrict rm, const uint8_t* __restrict r0,
                 const uint8_t* __restrict rp, uint8_t* __restrict out, int w, uint16_t af,
                 uint32_t& strong) {
     uint32_t sum = 0, n = 0;
-    for (int x = 1; x < w - 1; ++x) {
-        const int16_t lap =
-            int16_t(2 * (rm[x] + rp[x] + r0[x - 1] + r0[x + 1]) - 8 * r0[x]);
-        const uint16_t neg = uint16_t(lap < 0 ? -lap : 0);
-        const uint16_t a = std::min<uint16_t>(uint16_t(neg * af), 65152);
-        const uint8_t v = uint8_t((a + 127) / 255);
-        out[x] = v;
-        sum += v;
-        n += v > 0;
+    // 16-bit sums over runs of 256 pixels (at most 256 * 255) keep the lanes narrow.
+    for (int x0 = 1; x0 < w - 1; x0 += 256) {
+        const int x1 = std::min(x0 + 256, w - 1);
+        uint16_t runSum = 0, runN = 0;
+        for (int x = x0; x < x1; ++x) {
+            const int16_t lap =
+                int16_t(2 * (rm[x] + rp[x] + r0[x - 1] + r0[x + 1]) - 8 * r0[x]);
+            const uint16_t neg = uint16_t(lap < 0 ? -lap : 0);
+            const uint16_t a = std::min<uint16_t>(uint16_t(neg * af), 65152);
+            const uint8_t v = uint8_t((a + 127) / 255);
+            out[x] = v;
+            runSum = uint16_t(runSum + v);
+            runN = uint16_t(runN + (v > 0));
+        }
+        sum += runSum;
+        n += runN;
     }
     strong += n;
     return sum;
+}
+
+// The strong responses (above tS) of a row of responses.
+__attribute__((target_clones("avx2", "default"))) void strongRow(const uint8_t* __restrict r,
+                                                                 uint8_t* __restrict s, int w,
+                                                                 int tS) {
+    const uint8_t t = uint8_t(tS);
+    if (tS >= 255) {
+        std::memset(s, 0, size_t(w));
+        return;
+    }
+    for (int x = 0; x < w; ++x) s[x] = uint8_t(r[x] > t);
+}
+
+// The number of strong responses in the 3 x 3 neighbourhood of each interior pixel.
+__attribute__((target_clones("avx2", "default"))) void
+neighbourRow(const uint8_t* __restrict sm, const uint8_t* __restrict s0,
+             const uint8_t* __restrict sp, uint8_t* __restrict nb, int w) {
+    for (int x = 1; x < w - 1; ++x)
+        nb[x] = uint8_t(sm[x - 1] + sm[x] + sm[x + 1] + s0[x - 1] + s0[x] + s0[x + 1] +
+                        sp[x - 1] + sp[x] + sp[x + 1]);
 }
 
 // Pass 2 of the edge enhancement in 16-bit lanes: the enhancement of a response p with c strong
@@ -581,20 +609,14 @@ bool edgeGreyFast(const GreyPlane& from, GreyPlane& to, int w, int h, int f, dou
     const int tS = T >= 255 ? 255 : int(T);
     // Pass 2.
     std::vector<uint8_t> strongRows(size_t(w) * 3, 0), neighbours(size_t(w), 0);
-    auto strongRow = [&](int y, uint8_t* s) {
-        const uint8_t* r = rrow(y);
-        for (int x = 0; x < w; ++x) s[x] = uint8_t(r[x] > tS);
-    };
     uint8_t* sm = strongRows.data();
     uint8_t* s0 = sm + w;
     uint8_t* sp = s0 + w;
-    strongRow(0, sm);
-    strongRow(1, s0);
+    strongRow(rrow(0), sm, w, tS);
+    strongRow(rrow(1), s0, w, tS);
     for (int y = 1; y < h - 1; ++y) {
-        strongRow(y + 1, sp);
-        for (int x = 1; x < w - 1; ++x)
-            neighbours[size_t(x)] = uint8_t(sm[x - 1] + sm[x] + sm[x + 1] + s0[x - 1] + s0[x] +
-                                       s0[x + 1] + sp[x - 1] + sp[x] + sp[x + 1]);
+        strongRow(rrow(y + 1), sp, w, tS);
+        neighbourRow(sm, s0, sp, neighbours.data(), w);
         edgeEnhanceRow(rrow(y), neighbours.data(), from.row(y), to.row(y), w, int16_t(f));
         std::swap(sm, s0);
         std::swap(s0, sp);

@@ -111,7 +111,7 @@ void blend(const int32_t* S, const int32_t* Q, const uint8_t* cm, const uint8_t*
 }
 
 template <int dim>
-void windowSums(const int32_t* __restrict colS, const int32_t* __restrict colQ,
+__attribute__((target_clones("avx2", "default"))) void windowSums(const int32_t* __restrict colS, const int32_t* __restrict colQ,
                 int32_t* __restrict S, int32_t* __restrict Q, int W) {
     for (int x = dim; x < W - dim; ++x) {
         int32_t s = 0, q = 0;
@@ -137,6 +137,18 @@ void windowSums(const int32_t* colS, const int32_t* colQ, int32_t* S, int32_t* Q
     }
 }
 
+// Column sums of bytes and squares: row a enters, row r leaves.
+template <int px>
+__attribute__((target_clones("avx2", "default"))) void
+slideColumns(const uint8_t* __restrict a, const uint8_t* __restrict r, int32_t* __restrict cs,
+             int32_t* __restrict cq, int W) {
+    for (int x = 0; x < W; ++x) {
+        const int b = a[px * x], e = r[px * x];
+        cs[x] += b - e;
+        cq[x] += b * b - e * e;
+    }
+}
+
 // The interior of the guided sharpening of byte ch of pixels px bytes wide: rows and columns
 // d1 .. size - d1 - 1 of `to`, all px bytes of a pixel.
 template <int px>
@@ -157,15 +169,8 @@ void guidedRows(ConstRows from, Rows to, int W, int H, double eps, int dim, int 
     };
     // Row y + dim enters the column sums, row y - dim - 1 leaves them, in one pass.
     auto slide = [&](int y) {
-        const uint8_t* a = from.row(y + dim) + ch;
-        const uint8_t* r = from.row(y - dim - 1) + ch;
-        int32_t* __restrict cs = colS.data();
-        int32_t* __restrict cq = colQ.data();
-        for (int x = 0; x < W; ++x) {
-            const int b = a[px * x], e = r[px * x];
-            cs[x] += b - e;
-            cq[x] += b * b - e * e;
-        }
+        slideColumns<px>(from.row(y + dim) + ch, from.row(y - dim - 1) + ch, colS.data(),
+                         colQ.data(), W);
     };
     for (int i = 0; i < 2 * dim; ++i) addRow(i, 1);
     const int x0 = d1, x1 = W - d1;
