@@ -23,8 +23,12 @@ struct ConstRows {
     size_t stride;
     const uint8_t* row(int y) const { return base + stride * static_cast<size_t>(y); }
 };
-inline Rows rowsOf(Plane& p) { return {p.data(), p.stride()}; }
-inline ConstRows rowsOf(const Plane& p) { return {p.data(), p.stride()}; }
+inline Rows rowsOf(Plane& p) {
+    return {p.data(), p.stride()};
+}
+inline ConstRows rowsOf(const Plane& p) {
+    return {p.data(), p.stride()};
+}
 
 // One byte per pixel, rows without padding.
 class GreyPlane {
@@ -48,8 +52,12 @@ private:
     int height_ = 0;
     std::vector<uint8_t> data_;
 };
-inline Rows rowsOf(GreyPlane& p) { return {p.data(), p.stride()}; }
-inline ConstRows rowsOf(const GreyPlane& p) { return {p.data(), p.stride()}; }
+inline Rows rowsOf(GreyPlane& p) {
+    return {p.data(), p.stride()};
+}
+inline ConstRows rowsOf(const GreyPlane& p) {
+    return {p.data(), p.stride()};
+}
 
 // Smallest plane the grey steps take; the callers use the plane steps below it.
 constexpr int GreyStepsMinSize = 12;

@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
+#include "guided_reference.h"
 #include "imaging/filters.h"
 #include "imaging/grey_planes.h"
 #include "imaging/grey_steps.h"
 #include "imaging/sharpness.h"
-#include "guided_reference.h"
 
 using namespace taviron;
 
@@ -24,7 +25,8 @@ Plane greyNoise(int w, int h, int lo, int hi, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> v(lo, hi);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.setGrey(x, y, uint8_t(v(rng)));
+        for (int x = 0; x < w; ++x)
+            p.setGrey(x, y, uint8_t(v(rng)));
     return p;
 }
 
@@ -64,7 +66,8 @@ GreyPlane toGrey(const Plane& p) {
     GreyPlane g;
     g.resize(p.width(), p.height());
     for (int y = 0; y < p.height(); ++y)
-        for (int x = 0; x < p.width(); ++x) g.row(y)[x] = p.grey(x, y);
+        for (int x = 0; x < p.width(); ++x)
+            g.row(y)[x] = p.grey(x, y);
     return g;
 }
 
@@ -75,7 +78,9 @@ Plane toPlane(const GreyPlane& g) {
 }
 
 // A destination that held other content, of another size, as the pipeline's planes do.
-GreyPlane usedGrey() { return toGrey(greyNoise(31, 17, 0, 255, 99)); }
+GreyPlane usedGrey() {
+    return toGrey(greyNoise(31, 17, 0, 255, 99));
+}
 
 } // namespace
 
@@ -123,24 +128,31 @@ TEST(Imaging_GreySteps, skipSharpeningEdgeEnhancementAndSmoothingGiveThePlaneSte
 // and beyond its table, gains, offsets and gammas of the display bars.
 TEST(Imaging_GreySteps, greyOfWorkingValuesIsTheDisplayPlanesByte) {
     std::mt19937 rng(12);
-    Plane work(203, 77);
-    for (int y = 0; y < work.height(); ++y)
-        for (int x = 0; x < work.width(); ++x) {
-            const uint32_t kind = rng() % 8;
-            const uint32_t v = kind < 5 ? rng() % 16384 : kind < 7 ? rng() % 40000 : rng() & 0xFFFFFF;
-            work.setValue(x, y, v);
-        }
-    for (double m : {280.0, 300.0, 30.0, 780.0})
-        for (double c : {0.0, -20.0})
-            for (double gamma : {1.0, 0.4, 1.7, 10.0}) {
-                THist hist;
-                uint32_t mx = 0, mn = 0;
-                Plane want;
-                GetGrayBmp16Hist(0, 10000, 255, hist, work, want, m, c, gamma, mx, mn);
-                GreyPlane got = usedGrey();
-                GrayBmp16Grey(work, got, m, c, gamma);
-                ASSERT_EQ(toPlane(got), want) << "m " << m << " c " << c << " gamma " << gamma;
+    // Mostly values of the table with a few beyond it, and a thorough mix.
+    for (const auto& [w, h, beyond] :
+         {std::tuple{203, 77, 200u}, std::tuple{1280, 6, 1000u}, std::tuple{37, 9, 2u}}) {
+        Plane work(w, h);
+        for (int y = 0; y < work.height(); ++y)
+            for (int x = 0; x < work.width(); ++x) {
+                const uint32_t kind = rng() % beyond;
+                const uint32_t v = kind > 0    ? rng() % 16384
+                                   : rng() % 2 ? rng() % 40000
+                                               : rng() & 0xFFFFFF;
+                work.setValue(x, y, v);
             }
+        for (double m : {280.0, 300.0, 30.0, 780.0})
+            for (double c : {0.0, -20.0})
+                for (double gamma : {1.0, 0.4, 1.7, 10.0}) {
+                    THist hist;
+                    uint32_t mx = 0, mn = 0;
+                    Plane want;
+                    GetGrayBmp16Hist(0, 10000, 255, hist, work, want, m, c, gamma, mx, mn);
+                    GreyPlane got = usedGrey();
+                    GrayBmp16Grey(work, got, m, c, gamma);
+                    ASSERT_EQ(toPlane(got), want)
+                        << w << " x " << h << " m " << m << " c " << c << " gamma " << gamma;
+                }
+    }
 }
 
 // Row padding (widths whose three bytes per pixel are no multiple of 4) is taken from the plane
@@ -153,7 +165,8 @@ TEST(Imaging_GreySteps, expandingKeepsTheNamedPlanesRowPadding) {
     ExpandGrey(g, got, &pad);
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 13; ++x)
-            for (int b = 0; b < 3; ++b) ASSERT_EQ(got.at(x, y, b), g.row(y)[x]);
+            for (int b = 0; b < 3; ++b)
+                ASSERT_EQ(got.at(x, y, b), g.row(y)[x]);
         EXPECT_EQ(got.row(y)[39], 7);
     }
     Plane smoothed = greyNoise(13, 5, 0, 255, 15);
