@@ -186,24 +186,6 @@ void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter
 
 namespace {
 
-// The smoothing sum in doubles, term by term in the order of filterRows: the value the kernel
-// gives at byte offset o of a row (neighbours px bytes apart).
-template <int px>
-inline int smoothExact(const uint8_t* rm, const uint8_t* r0, const uint8_t* rp, int o) {
-    const TFilter& k = SmoothFilter;
-    double s = 0;
-    s += k[0][0] * rm[o - px];
-    s += k[0][1] * rm[o];
-    s += k[0][2] * rm[o + px];
-    s += k[1][0] * r0[o - px];
-    s += k[1][1] * r0[o];
-    s += k[1][2] * r0[o + px];
-    s += k[2][0] * rp[o - px];
-    s += k[2][1] * rp[o];
-    s += k[2][2] * rp[o + px];
-    return roundClip255(s);
-}
-
 // The smoothing kernel is 1/100 of the integer kernel (5 10 5, 10 40 10, 5 10 5). Its sum S is
 // exact in 16 bits and S/100 lies at least 0.05 away from a rounding boundary unless S ends in
 // 50; the doubles are off by far less, so every other byte is round(S/100) = (S + 50) / 100. The
@@ -226,11 +208,47 @@ smoothRow(const uint8_t* __restrict rm, const uint8_t* __restrict r0, const uint
         any |= t;
     }
     if (!any) return;
+    // The halves in batches: their nine bytes gathered, then the double sums side by side, each
+    // term by term in the order of filterRows.
+    constexpr int Batch = 64;
+    int pos[Batch];
+    double v[9][Batch];
+    int n = 0;
+    auto flush = [&] {
+        const TFilter& k = SmoothFilter;
+        uint8_t res[Batch];
+        for (int i = 0; i < n; ++i) {
+            double s = 0;
+            s += k[0][0] * v[0][i];
+            s += k[0][1] * v[1][i];
+            s += k[0][2] * v[2][i];
+            s += k[1][0] * v[3][i];
+            s += k[1][1] * v[4][i];
+            s += k[1][2] * v[5][i];
+            s += k[2][0] * v[6][i];
+            s += k[2][1] * v[7][i];
+            s += k[2][2] * v[8][i];
+            res[i] = uint8_t(roundClip255(s));
+        }
+        for (int i = 0; i < n; ++i) out[pos[i]] = res[i];
+        n = 0;
+    };
     for (const uint8_t* p = tie + ob;
          (p = static_cast<const uint8_t*>(std::memchr(p, 1, size_t(tie + oe - p)))); ++p) {
         const int o = int(p - tie);
-        out[o] = uint8_t(smoothExact<px>(rm, r0, rp, o));
+        pos[n] = o;
+        v[0][n] = rm[o - px];
+        v[1][n] = rm[o];
+        v[2][n] = rm[o + px];
+        v[3][n] = r0[o - px];
+        v[4][n] = r0[o];
+        v[5][n] = r0[o + px];
+        v[6][n] = rp[o - px];
+        v[7][n] = rp[o];
+        v[8][n] = rp[o + px];
+        if (++n == Batch) flush();
     }
+    flush();
 }
 
 void smoothRows(const Plane& from, Plane& to, uint8_t* tie) {
