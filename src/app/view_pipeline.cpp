@@ -161,6 +161,12 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
 
 void StructureContrast(Workbench& wb, int brPos, double gamma) {
     const auto p = displayParams(PG_STRUCTURE, brPos, 0, gamma);
+    if (wb.ibmp.width() >= GreyStepsMinSize && wb.ibmp.height() >= GreyStepsMinSize) {
+        GreyPlane g;
+        greyDisplay(wb, *p, g);
+        ExpandSmoothedGrey(g, wb.dbmp, nullptr);
+        return;
+    }
     rebuildDisplay(wb, *p);
     DrawSharp(wb.dbmp);
 }

@@ -176,3 +176,48 @@ TEST(App_ViewPipeline, oddSizesPicturesAndUsedPlanesGiveTheBytesOfTheStepByStepF
                         << " used " << usedPlanes;
                 }
 }
+
+// The Contrast button of the Structure page: dbmp rebuilt with the Structure pair and smoothed,
+// as the whole-plane steps make it; rbmp untouched.
+TEST(App_ViewPipeline, structureContrastGivesTheBytesOfTheWholePlaneSteps) {
+    synth::Scene scene;
+    scene.kind = synth::PatternKind::Screen;
+    scene.screen = {60, 20, 45};
+    scene.material = synth::plateMaterial();
+    const auto src = loaded(scene, PG_STRUCTURE);
+    for (const auto& [w, h] : {std::pair{1280, 1024}, std::pair{333, 211}, std::pair{7, 9}})
+        for (bool picture : {false, true})
+            for (double gamma : {1.0, 0.6, 2.5}) {
+                const auto wantWb = std::make_unique<Workbench>();
+                const auto gotWb = std::make_unique<Workbench>();
+                Workbench& want = *wantWb;
+                Workbench& got = *gotWb;
+                want.ibmp = cropped(src->ibmp, std::min(w, src->ibmp.width()),
+                                    std::min(h, src->ibmp.height()));
+                if (picture) setContentMarker(want.ibmp, CM_PICTURE);
+                got.ibmp = want.ibmp;
+                for (Workbench* wb : {&want, &got}) {
+                    wb->dbmp.resize(want.ibmp.width(), want.ibmp.height());
+                    wb->dbmp.fill(0x3C);
+                    wb->rbmp.resize(5, 5);
+                    wb->rbmp.fill(0x11);
+                }
+                const auto p = displayParams(PG_STRUCTURE, 3, 0, gamma);
+                if (picture) {
+                    want.dbmp.resize(want.ibmp.width(), want.ibmp.height());
+                    for (int y = 0; y < want.ibmp.height(); ++y)
+                        for (int x = 0; x < want.ibmp.width(); ++x)
+                            want.dbmp.setGrey(x, y, want.ibmp.at(x, y, 2));
+                } else {
+                    THist scratch;
+                    uint32_t mx = 0, mn = 0;
+                    GetGrayBmp16Hist(0, 10000, 255, scratch, want.ibmp, want.dbmp, p->m, p->c,
+                                     p->gamma, mx, mn);
+                }
+                const Plane t = want.dbmp;
+                Smooth(t, want.dbmp);
+                StructureContrast(got, 3, gamma);
+                ASSERT_TRUE(got.dbmp == want.dbmp) << w << " x " << h << " picture " << picture;
+                ASSERT_TRUE(got.rbmp == want.rbmp);
+            }
+}
