@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/flag_scan.h"
 #include "imaging/grey_planes.h"
 #include "imaging/grey_steps.h"
 #include "imaging/hist.h"
@@ -186,30 +187,13 @@ void ApplyFilterSkip(const Plane& FromBit, Plane& NewBit, const TFilter& aFilter
 
 namespace {
 
-// The smoothing kernel is 1/100 of the integer kernel (5 10 5, 10 40 10, 5 10 5). Its sum S is
-// exact in 16 bits and S/100 lies at least 0.05 away from a rounding boundary unless S ends in
-// 50; the doubles are off by far less, so every other byte is round(S/100) = (S + 50) / 100. The
-// halves, where the order of the double sum decides, are redone as the double sum. px is the
-// number of bytes of a pixel (3, or 1 for a grey byte plane).
+// The flagged bytes of a smoothed row (halves of the integer sum), redone in batches: their nine
+// bytes gathered, then the double sums side by side, each term by term in the order of
+// filterRows.
 template <int px>
 __attribute__((target_clones("avx2", "default"))) void
-smoothRow(const uint8_t* __restrict rm, const uint8_t* __restrict r0, const uint8_t* __restrict rp,
-          uint8_t* __restrict out, uint8_t* __restrict tie, int w) {
-    const int ob = px, oe = px * (w - 1);
-    uint8_t any = 0;
-    for (int o = ob; o < oe; ++o) {
-        const uint16_t c = uint16_t(rm[o - px] + rm[o + px] + rp[o - px] + rp[o + px]);
-        const uint16_t e = uint16_t(rm[o] + rp[o] + r0[o - px] + r0[o + px]);
-        const uint16_t S = uint16_t(5 * c + 10 * e + 40 * r0[o] + 50);
-        const uint16_t q = uint16_t(S / 100);
-        const uint8_t t = uint8_t(q * 100 == S);
-        out[o] = uint8_t(q);
-        tie[o] = t;
-        any |= t;
-    }
-    if (!any) return;
-    // The halves in batches: their nine bytes gathered, then the double sums side by side, each
-    // term by term in the order of filterRows.
+redoSmoothHalves(const uint8_t* rm, const uint8_t* r0, const uint8_t* rp, uint8_t* out,
+                 const uint8_t* tie, int ob, int oe) {
     constexpr int Batch = 64;
     int pos[Batch];
     double v[9][Batch];
@@ -233,9 +217,7 @@ smoothRow(const uint8_t* __restrict rm, const uint8_t* __restrict r0, const uint
         for (int i = 0; i < n; ++i) out[pos[i]] = res[i];
         n = 0;
     };
-    for (const uint8_t* p = tie + ob;
-         (p = static_cast<const uint8_t*>(std::memchr(p, 1, size_t(tie + oe - p)))); ++p) {
-        const int o = int(p - tie);
+    forEachFlag(tie, ob, oe, [&](int o) {
         pos[n] = o;
         v[0][n] = rm[o - px];
         v[1][n] = rm[o];
@@ -247,8 +229,33 @@ smoothRow(const uint8_t* __restrict rm, const uint8_t* __restrict r0, const uint
         v[7][n] = rp[o];
         v[8][n] = rp[o + px];
         if (++n == Batch) flush();
-    }
+    });
     flush();
+}
+
+// The smoothing kernel is 1/100 of the integer kernel (5 10 5, 10 40 10, 5 10 5). Its sum S is
+// exact in 16 bits and S/100 lies at least 0.05 away from a rounding boundary unless S ends in
+// 50; the doubles are off by far less, so every other byte is round(S/100) = (S + 50) / 100. The
+// halves, where the order of the double sum decides, are redone as the double sum. px is the
+// number of bytes of a pixel (3, or 1 for a grey byte plane).
+template <int px>
+__attribute__((target_clones("avx2", "default"))) void
+smoothRow(const uint8_t* __restrict rm, const uint8_t* __restrict r0, const uint8_t* __restrict rp,
+          uint8_t* __restrict out, uint8_t* __restrict tie, int w) {
+    const int ob = px, oe = px * (w - 1);
+    uint8_t any = 0;
+    for (int o = ob; o < oe; ++o) {
+        const uint16_t c = uint16_t(rm[o - px] + rm[o + px] + rp[o - px] + rp[o + px]);
+        const uint16_t e = uint16_t(rm[o] + rp[o] + r0[o - px] + r0[o + px]);
+        const uint16_t S = uint16_t(5 * c + 10 * e + 40 * r0[o] + 50);
+        // S / 100 for S <= 25550 as a 16-bit high product: (S * 41944) >> 22.
+        const uint16_t q = uint16_t(uint16_t((uint32_t(S) * 41944u) >> 16) >> 6);
+        const uint8_t t = uint8_t(q * 100 == S);
+        out[o] = uint8_t(q);
+        tie[o] = t;
+        any |= t;
+    }
+    if (any) redoSmoothHalves<px>(rm, r0, rp, out, tie, ob, oe);
 }
 
 void smoothRows(const Plane& from, Plane& to, uint8_t* tie) {

@@ -2,6 +2,7 @@
 // with -fno-math-errno so the square roots stay in vector registers).
 #include "imaging/sharpness.h"
 
+#include "imaging/flag_scan.h"
 #include "imaging/grey_steps.h"
 #include "imaging/plane_border.h"
 
@@ -101,13 +102,12 @@ void blend(const int32_t* S, const int32_t* Q, const uint8_t* cm, const uint8_t*
            const uint8_t* cp, uint8_t* g, uint8_t* tie, int x0, int x1, int N, double eps) {
     if (!(std::abs(eps) <= 8.0)) return blendRow<px>(S, Q, cm, c0, cp, g, x0, x1, N, eps);
     if (!blendRowFast<px>(S, Q, cm, c0, cp, g, tie, x0, x1, N, float(eps))) return;
-    for (const uint8_t* p = tie + x0;
-         (p = static_cast<const uint8_t*>(std::memchr(p, 1, size_t(tie + x1 - p)))); ++p) {
-        const int x = int(p - tie), o = px * x;
+    forEachFlag(tie, x0, x1, [&](int x) {
+        const int o = px * x;
         const int lap = 9 * c0[o] - (cm[o - px] + cm[o] + cm[o + px] + c0[o - px] + c0[o + px] +
                                      cp[o - px] + cp[o] + cp[o + px]);
         g[x] = blendExact(S[x], Q[x], lap, N, eps);
-    }
+    });
 }
 
 template <int dim>
