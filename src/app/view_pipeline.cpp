@@ -56,9 +56,11 @@ void greyDisplay(Workbench& wb, const DisplayParams& p, GreyPlane& g) {
 
 // The pipeline of a measuring page on the grey byte planes: the same steps in the same order as
 // on the three-byte planes below, each writing a whole plane, so no copy goes back and forth.
-PipelineResult greyPipeline(Workbench& wb, const DisplayParams& p, double level) {
+PipelineResult greyPipeline(Workbench& wb, const DisplayParams& p, double level,
+                            DisplayGreyPlanes& planes) {
     PipelineResult res;
-    GreyPlane a, b;
+    GreyPlane& a = planes.a;
+    GreyPlane& b = planes.b;
     greyDisplay(wb, p, a);
     res.rebuilt = true;
     QElapsedTimer timer;
@@ -93,13 +95,22 @@ PipelineResult greyPipeline(Workbench& wb, const DisplayParams& p, double level)
         break;
     default: break;
     }
+    SmoothGrey(*result, planes.smoothed);
     ExpandGrey(*shown, wb.dbmp, nullptr);
-    ExpandSmoothedGrey(*result, wb.rbmp, &wb.dbmp);
+    ExpandGrey(planes.smoothed, wb.rbmp, &wb.dbmp);
+    planes.shown = shown;
     return res;
 }
 } // namespace
 
 PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
+    DisplayGreyPlanes planes;
+    return RunDisplayPipeline(wb, s, planes);
+}
+
+PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s,
+                                  DisplayGreyPlanes& planes) {
+    planes.shown = nullptr;
     PipelineResult res;
     const double level = s.sharp;
     if (wb.isDens) {
@@ -112,7 +123,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
     } else if (const auto p = displayParams(wb.page, s.brPos, s.gammaPos, s.structGamma)) {
         // The rebuilt planes are grey: planes of a useful size go through the grey steps.
         if (wb.ibmp.width() >= GreyStepsMinSize && wb.ibmp.height() >= GreyStepsMinSize)
-            return greyPipeline(wb, *p, level);
+            return greyPipeline(wb, *p, level, planes);
         rebuildDisplay(wb, *p);
         res.rebuilt = true;
         QElapsedTimer timer;

@@ -345,6 +345,23 @@ void ExpandGrey(const GreyPlane& from, Plane& to, const Plane* padding) {
     }
 }
 
+void SmoothGrey(const GreyPlane& from, GreyPlane& to) {
+    const int w = from.width(), h = from.height();
+    to.resize(w, h);
+    if (w < 3 || h < 3) {
+        std::copy(from.data(), from.data() + size_t(w) * h, to.data());
+        return;
+    }
+    std::vector<uint8_t> tie(size_t(w), 0);
+    std::memcpy(to.row(0), from.row(0), size_t(w));
+    std::memcpy(to.row(h - 1), from.row(h - 1), size_t(w));
+    for (int y = 1; y < h - 1; ++y) {
+        to.row(y)[0] = from.row(y)[0];
+        to.row(y)[w - 1] = from.row(y)[w - 1];
+        smoothRow<1>(from.row(y - 1), from.row(y), from.row(y + 1), to.row(y), tie.data(), w);
+    }
+}
+
 void ExpandSmoothedGrey(const GreyPlane& from, Plane& to, const Plane* padding) {
     const int w = from.width(), h = from.height();
     if (w < 3 || h < 3) return ExpandGrey(from, to, padding);

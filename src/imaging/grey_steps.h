@@ -79,6 +79,9 @@ double EdgeEnhancementGrey(const GreyPlane& from, GreyPlane& to, int f);
 // padding of `to` set to `padding`'s (a plane of from's size) or left as it was.
 void ExpandGrey(const GreyPlane& from, Plane& to, const Plane* padding);
 
+// The smoothing (Smooth on the three-byte form) of a grey plane into `to`, written whole.
+void SmoothGrey(const GreyPlane& from, GreyPlane& to);
+
 // ExpandGrey of the smoothed grey plane (Smooth on its three-byte form).
 void ExpandSmoothedGrey(const GreyPlane& from, Plane& to, const Plane* padding);
 

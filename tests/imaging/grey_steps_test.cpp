@@ -121,6 +121,9 @@ TEST(Imaging_GreySteps, skipSharpeningEdgeEnhancementAndSmoothingGiveThePlaneSte
         Plane got = greyNoise(5, 3, 0, 255, 11);
         ExpandSmoothedGrey(g, got, nullptr);
         ASSERT_EQ(got, want) << a.width() << " x " << a.height();
+        GreyPlane smoothed = usedGrey();
+        SmoothGrey(g, smoothed);
+        ASSERT_EQ(toPlane(smoothed), want) << a.width() << " x " << a.height();
     }
 }
 
