@@ -8,8 +8,7 @@
 namespace taviron {
 
 // Calls fn(i) for every i in [begin, end) whose flag is not 0, in increasing order.
-template <class F>
-inline void forEachFlag(const uint8_t* flags, int begin, int end, F&& fn) {
+template <class F> inline void forEachFlag(const uint8_t* flags, int begin, int end, F&& fn) {
     static_assert(std::endian::native == std::endian::little);
     int i = begin;
     for (; i + 8 <= end; i += 8) {
