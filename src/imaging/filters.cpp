@@ -196,22 +196,22 @@ redoSmoothHalves(const uint8_t* rm, const uint8_t* r0, const uint8_t* rp, uint8_
                  const uint8_t* tie, int ob, int oe) {
     constexpr int Batch = 64;
     int pos[Batch];
-    double v[9][Batch];
+    uint8_t v[9][Batch];
     int n = 0;
     auto flush = [&] {
         const TFilter& k = SmoothFilter;
         uint8_t res[Batch];
         for (int i = 0; i < n; ++i) {
             double s = 0;
-            s += k[0][0] * v[0][i];
-            s += k[0][1] * v[1][i];
-            s += k[0][2] * v[2][i];
-            s += k[1][0] * v[3][i];
-            s += k[1][1] * v[4][i];
-            s += k[1][2] * v[5][i];
-            s += k[2][0] * v[6][i];
-            s += k[2][1] * v[7][i];
-            s += k[2][2] * v[8][i];
+            s += k[0][0] * double(v[0][i]);
+            s += k[0][1] * double(v[1][i]);
+            s += k[0][2] * double(v[2][i]);
+            s += k[1][0] * double(v[3][i]);
+            s += k[1][1] * double(v[4][i]);
+            s += k[1][2] * double(v[5][i]);
+            s += k[2][0] * double(v[6][i]);
+            s += k[2][1] * double(v[7][i]);
+            s += k[2][2] * double(v[8][i]);
             res[i] = uint8_t(roundClip255(s));
         }
         for (int i = 0; i < n; ++i) out[pos[i]] = res[i];
