@@ -98,7 +98,7 @@ PipelineResult greyPipeline(Workbench& wb, const DisplayParams& p, double level,
     SmoothGrey(*result, planes.smoothed);
     ExpandGrey(*shown, wb.dbmp, nullptr);
     ExpandGrey(planes.smoothed, wb.rbmp, &wb.dbmp);
-    planes.shown = shown;
+    planes.shownPlane = shown == &a ? DisplayGreyPlanes::Shown::a : DisplayGreyPlanes::Shown::b;
     return res;
 }
 } // namespace
@@ -110,7 +110,7 @@ PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s) {
 
 PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s,
                                   DisplayGreyPlanes& planes) {
-    planes.shown = nullptr;
+    planes.shownPlane = DisplayGreyPlanes::Shown::none;
     PipelineResult res;
     const double level = s.sharp;
     if (wb.isDens) {

@@ -29,11 +29,14 @@ struct PipelineResult {
 PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s);
 
 // Grey byte planes of the pipeline of a measuring page. A caller that runs the pipeline often
-// keeps them, so they are allocated once; after a run on grey planes, shown and smoothed hold
-// the grey bytes of dbmp and rbmp (their padding aside), else shown is null.
+// keeps them, so they are allocated once; after a run on grey planes, shown() and smoothed hold
+// the grey bytes of dbmp and rbmp (their padding aside), else shown() is null.
 struct DisplayGreyPlanes {
     GreyPlane a, b, smoothed;
-    const GreyPlane* shown = nullptr;
+    enum class Shown { none, a, b } shownPlane = Shown::none;
+    const GreyPlane* shown() const {
+        return shownPlane == Shown::a ? &a : shownPlane == Shown::b ? &b : nullptr;
+    }
 };
 
 // RunDisplayPipeline with the grey planes of the caller.

@@ -27,7 +27,7 @@ PipelineResult DisplayPipelineMemo::run(Workbench& wb, const DisplaySettings& s)
     }
     if (valid_ && wb.page == page_ && sameSettings(s, settings_) && wb.ibmp == ibmp_) {
         if (keptGrey_) {
-            ExpandGrey(*grey_.shown, wb.dbmp, nullptr);
+            ExpandGrey(*grey_.shown(), wb.dbmp, nullptr);
             ExpandGrey(grey_.smoothed, wb.rbmp, nullptr);
         } else {
             wb.dbmp.assign(dbmp_);
@@ -41,7 +41,7 @@ PipelineResult DisplayPipelineMemo::run(Workbench& wb, const DisplaySettings& s)
     settings_ = s;
     ibmp_.assign(wb.ibmp);
     // Rows without padding are all pixel bytes: the grey planes give them back exactly.
-    keptGrey_ = grey_.shown != nullptr && wb.dbmp.stride() == size_t(3) * wb.dbmp.width();
+    keptGrey_ = grey_.shown() != nullptr && wb.dbmp.stride() == size_t(3) * wb.dbmp.width();
     if (keptGrey_) {
         dbmp_ = Plane();
         rbmp_ = Plane();
