@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "imaging/flag_scan.h"
 #include "imaging/grey_planes.h"
 #include "imaging/grey_steps.h"
@@ -304,6 +306,31 @@ __attribute__((target_clones("avx2", "default"))) void expandRow(const uint8_t* 
     }
 }
 
+// expandRow with streaming stores for a 16-byte aligned row: a whole plane is written and read
+// only later, so its bytes go to memory without first being read into the cache. Returns the
+// pixels written (a multiple of 16).
+__attribute__((target("avx2"))) int expandRowStream(const uint8_t* g, uint8_t* out, int w) {
+    const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i m1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i m2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+        __m128i* d = reinterpret_cast<__m128i*>(out + 3 * x);
+        _mm_stream_si128(d, _mm_shuffle_epi8(v, m0));
+        _mm_stream_si128(d + 1, _mm_shuffle_epi8(v, m1));
+        _mm_stream_si128(d + 2, _mm_shuffle_epi8(v, m2));
+    }
+    return x;
+}
+
+// A grey row into its three-byte row, streamed where the processor and alignment allow.
+void expandWholeRow(const uint8_t* g, uint8_t* out, int w, bool stream) {
+    int x = 0;
+    if (stream && reinterpret_cast<uintptr_t>(out) % 16 == 0) x = expandRowStream(g, out, w);
+    if (x < w) expandRow(g + x, out + 3 * x, w - x);
+}
+
 void sizeForExpand(const GreyPlane& from, Plane& to) {
     if (to.width() != from.width() || to.height() != from.height())
         to.resize(from.width(), from.height());
@@ -339,10 +366,12 @@ void SharpSkipGrey(const GreyPlane& from, GreyPlane& to, double f) {
 
 void ExpandGrey(const GreyPlane& from, Plane& to, const Plane* padding) {
     sizeForExpand(from, to);
+    const bool stream = __builtin_cpu_supports("avx2");
     for (int y = 0; y < from.height(); ++y) {
-        expandRow(from.row(y), to.row(y), from.width());
+        expandWholeRow(from.row(y), to.row(y), from.width(), stream);
         copyPadding(to, padding, y);
     }
+    if (stream) _mm_sfence();
 }
 
 void SmoothGrey(const GreyPlane& from, GreyPlane& to) {
