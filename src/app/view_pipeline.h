@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "imaging/grey_steps.h"
+
 namespace taviron {
 
 struct Workbench;
@@ -25,6 +27,21 @@ struct PipelineResult {
 // wb.isDens. A plain picture (content marker "picture") is rebuilt from its kept red byte
 // instead of as working values, so a loaded photo keeps its brightness.
 PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s);
+
+// Grey byte planes of the pipeline of a measuring page. A caller that runs the pipeline often
+// keeps them, so they are allocated once; after a run on grey planes, shown() and smoothed hold
+// the grey bytes of dbmp and rbmp (their padding aside), else shown() is null.
+struct DisplayGreyPlanes {
+    GreyPlane a, b, smoothed;
+    enum class Shown { none, a, b } shownPlane = Shown::none;
+    const GreyPlane* shown() const {
+        return shownPlane == Shown::a ? &a : shownPlane == Shown::b ? &b : nullptr;
+    }
+};
+
+// RunDisplayPipeline with the grey planes of the caller.
+PipelineResult RunDisplayPipeline(Workbench& wb, const DisplaySettings& s,
+                                  DisplayGreyPlanes& planes);
 
 // Structure contrast (the Contrast button): dbmp rebuilt with the Structure pair and the given
 // gamma, smoothed in place.

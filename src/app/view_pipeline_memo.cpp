@@ -26,17 +26,29 @@ PipelineResult DisplayPipelineMemo::run(Workbench& wb, const DisplaySettings& s)
         return RunDisplayPipeline(wb, s);
     }
     if (valid_ && wb.page == page_ && sameSettings(s, settings_) && wb.ibmp == ibmp_) {
-        wb.dbmp.assign(dbmp_);
-        wb.rbmp.assign(rbmp_);
+        if (keptGrey_) {
+            ExpandGrey(*grey_.shown(), wb.dbmp, nullptr);
+            ExpandGrey(grey_.smoothed, wb.rbmp, nullptr);
+        } else {
+            wb.dbmp.assign(dbmp_);
+            wb.rbmp.assign(rbmp_);
+        }
         lastWasCopy_ = true;
         return result_;
     }
-    result_ = RunDisplayPipeline(wb, s);
+    result_ = RunDisplayPipeline(wb, s, grey_);
     page_ = wb.page;
     settings_ = s;
     ibmp_.assign(wb.ibmp);
-    dbmp_.assign(wb.dbmp);
-    rbmp_.assign(wb.rbmp);
+    // Rows without padding are all pixel bytes: the grey planes give them back exactly.
+    keptGrey_ = grey_.shown() != nullptr && wb.dbmp.stride() == size_t(3) * wb.dbmp.width();
+    if (keptGrey_) {
+        dbmp_ = Plane();
+        rbmp_ = Plane();
+    } else {
+        dbmp_.assign(wb.dbmp);
+        rbmp_.assign(wb.rbmp);
+    }
     valid_ = true;
     return result_;
 }

@@ -31,6 +31,10 @@ private:
     DisplaySettings settings_;
     PipelineResult result_;
     Plane ibmp_;
+    // The remembered planes: as grey bytes when the run made them so and their rows have no
+    // padding (keptGrey_), else as copies.
+    bool keptGrey_ = false;
+    DisplayGreyPlanes grey_;
     Plane dbmp_;
     Plane rbmp_;
 };

@@ -1,9 +1,14 @@
 #include "imaging/grey_planes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
+#include "imaging/grey_steps.h"
 #include "imaging/threshold.h"
 
 namespace taviron {
@@ -249,6 +254,90 @@ void GetGrayBmp16Hist(uint32_t low, uint32_t high, uint32_t dim, THist& aHist, c
     aHist.findMax(int(dim));
     max = uint32_t(std::min<int64_t>(bmax, UINT32_MAX));
     min = uint32_t(bmin < 0 ? 0 : bmin); // the out value is unsigned: a negative minimum is 0
+}
+
+namespace {
+
+constexpr uint32_t GreyTableSize = 16384;
+
+// Grey bytes of the pixels x0.. of a row, eight at a time, from table (GreyTableSize entries
+// and 3 more bytes, read by the four-byte gathers) while all eight working values are in the
+// table and the loads stay within the row's 3 w bytes. Returns the first pixel not written.
+__attribute__((target("avx2"))) int greyRowAvx2(const uint8_t* s, uint8_t* d, int x0, int w,
+                                                const uint8_t* table) {
+    // Bytes 3i, 3i + 1, 3i + 2 of pixel i of a lane become the dword b0 << 16 | b1 << 8 | b2.
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10,
+                                           9, -128, 2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128,
+                                           11, 10, 9, -128);
+    const __m256i last = _mm256_set1_epi32(int(GreyTableSize - 1));
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    int x = x0;
+    for (; x + 10 <= w; x += 8) { // the second load reads bytes 3x + 12 .. 3x + 27
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x + 12));
+        const __m256i v =
+            _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), order);
+        if (!_mm256_testz_si256(_mm256_cmpgt_epi32(v, last), _mm256_cmpgt_epi32(v, last)))
+            return x;
+        const __m256i g = _mm256_and_si256(
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), v, 1), lowByte);
+        const __m256i p8 = _mm256_packus_epi16(_mm256_packus_epi32(g, g), _mm256_packus_epi32(g, g));
+        const uint32_t a = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(p8)));
+        const uint32_t b = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(p8, 1)));
+        std::memcpy(d + x, &a, 4);
+        std::memcpy(d + x + 4, &b, 4);
+    }
+    return x;
+}
+
+} // namespace
+
+void GrayBmp16Grey(const Plane& sbmp, GreyPlane& out, double m, double c, double gamma) {
+    // GetGrayBmp16Hist(0, 10000, 255, ...): bins 0..255 over the values 0..10000; the grey byte
+    // of a pixel is its bin, at most 255.
+    constexpr double range = 10000;
+    const DisplayConv conv{m / 320.0, c, range, 255 / range, gamma, 0, 255, gamma == 1.0};
+    auto greyOf = [&](uint32_t v) {
+        int64_t b, d;
+        conv(v, b, d);
+        return uint8_t(d > 255 ? 255 : d);
+    };
+    std::vector<uint8_t> table(GreyTableSize + 3, 0);
+    for (uint32_t v = 0; v < GreyTableSize; ++v) table[v] = greyOf(v);
+    const int w = sbmp.width(), h = sbmp.height();
+    out.resize(w, h);
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    static_assert(std::endian::native == std::endian::little);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = sbmp.row(y);
+        uint8_t* d = out.row(y);
+        // The working value of pixel x is bytes 3x..3x+2 read as a big-endian number: one
+        // four-byte load per pixel (the last pixel's load would pass the row's end).
+        auto scalar = [&](int x0, int x1) {
+            for (int x = x0; x < x1; ++x) {
+                uint32_t v;
+                if (x + 1 < w) {
+                    uint32_t word;
+                    std::memcpy(&word, s + 3 * x, 4);
+                    v = __builtin_bswap32(word) >> 8;
+                } else {
+                    v = Get16BitValue(s, x);
+                }
+                d[x] = v < GreyTableSize ? table[v] : greyOf(v);
+            }
+        };
+        int x = 0;
+        while (avx2 && x < w) {
+            const int next = greyRowAvx2(s, d, x, w, table.data());
+            if (next + 10 > w) {
+                x = next;
+                break;
+            }
+            scalar(next, next + 8); // a block with a value beyond the table
+            x = next + 8;
+        }
+        scalar(x, w);
+    }
 }
 
 void Get16BitBmp(const Plane& sBild, Plane& dBild, int32_t max, int32_t min) {
