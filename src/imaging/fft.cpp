@@ -553,31 +553,76 @@ void SetImageToComplex(const Plane& Bild, TCimage& Image, int SizeX, int color, 
 
 namespace {
 
-// Rounded real parts of the corner scaled to 0..255, handed to put(x, y, value).
-template <typename Put>
-void scaledReal(const TCimage& Image, const Plane& Bild, int SizeX, int SizeY, Put put) {
-    const int rows = std::clamp(SizeY, 0, Image.side()), cols = std::clamp(SizeX, 0, Image.side());
-    double mn = 10000000, mx = -10000000;
+// Smallest and largest real part of the corner. Four running minima and maxima, folded at the
+// end: min and max pick one of their operands, so the order of the comparisons changes nothing
+// (NaNs are passed over in every order; a zero's sign cannot change a scaled value).
+void realRange(const TCimage& Image, int rows, int cols, double& mn, double& mx) {
+    double lo[4] = {mn, mn, mn, mn}, hi[4] = {mx, mx, mx, mx};
     for (int y = 0; y < rows; ++y) {
         const tcomplex* r = Image.row(y);
-        for (int x = 0; x < cols; ++x) {
-            mn = std::min(mn, r[x].r);
-            mx = std::max(mx, r[x].r);
+        int x = 0;
+        for (; x + 4 <= cols; x += 4)
+            for (int k = 0; k < 4; ++k) {
+                const double v = r[x + k].r;
+                lo[k] = v < lo[k] ? v : lo[k];
+                hi[k] = hi[k] < v ? v : hi[k];
+            }
+        for (; x < cols; ++x) {
+            lo[0] = std::min(lo[0], r[x].r);
+            hi[0] = std::max(hi[0], r[x].r);
         }
     }
-    const double s = mx > mn ? 255.0 / (mx - mn) : 1.0;
-    const int h = std::min(rows, Bild.height()), w = std::min(cols, Bild.width());
-    for (int y = 0; y < h; ++y) {
-        const tcomplex* r = Image.row(y);
-        for (int x = 0; x < w; ++x) put(x, y, int(std::clamp<int64_t>(roundEven((r[x].r - mn) * s), 0, 255)));
+    for (int k = 0; k < 4; ++k) {
+        mn = std::min(mn, lo[k]);
+        mx = std::max(mx, hi[k]);
     }
 }
 
-void putByte(Plane& p, int x, int y, int color, uint8_t v) {
-    if (color >= 0 && color <= 2)
-        p.at(x, y, color) = v;
-    else
-        p.setGrey(x, y, v);
+// The grey value of one scaled real part: rounded half to even, clamped to 0..255.
+inline int scaledGrey(double v, double mn, double s) {
+    return int(std::clamp<int64_t>(roundEven((v - mn) * s), 0, 255));
+}
+
+// Rounded real parts of the corner scaled to 0..255, handed to putRow(y, values, count) a row at
+// a time. Scaled values inside -1..256 are rounded in the vector registers (adding and removing
+// 1.5 * 2^52 rounds exactly as roundEven does there); a row holding any other value (NaN,
+// infinite, out of range) is done again value by value.
+template <typename PutRow>
+void scaledReal(const TCimage& Image, const Plane& Bild, int SizeX, int SizeY, PutRow putRow) {
+    const int rows = std::clamp(SizeY, 0, Image.side()), cols = std::clamp(SizeX, 0, Image.side());
+    double mn = 10000000, mx = -10000000;
+    realRange(Image, rows, cols, mn, mx);
+    const double s = mx > mn ? 255.0 / (mx - mn) : 1.0;
+    const int h = std::min(rows, Bild.height()), w = std::min(cols, Bild.width());
+    std::vector<uint8_t> g(size_t(std::max(w, 0)));
+    constexpr double magic = 6755399441055744.0; // 1.5 * 2^52
+    for (int y = 0; y < h; ++y) {
+        const tcomplex* r = Image.row(y);
+        int bad = 0;
+        for (int x = 0; x < w; ++x) {
+            const double t = (r[x].r - mn) * s;
+            const bool inside = t >= -1.0 && t <= 256.0;
+            double q = inside ? (t + magic) - magic : 0.0;
+            q = q < 0.0 ? 0.0 : q;
+            q = q > 255.0 ? 255.0 : q;
+            g[x] = uint8_t(int(q));
+            bad |= inside ? 0 : 1;
+        }
+        if (bad)
+            for (int x = 0; x < w; ++x) g[x] = uint8_t(scaledGrey(r[x].r, mn, s));
+        putRow(y, g.data(), w);
+    }
+}
+
+// Writes value(x) for x < w into channel color of row y, or into all three channels when color
+// names none.
+template <typename Value> void putRow(Plane& p, int y, int color, int w, Value value) {
+    uint8_t* q = p.row(y);
+    if (color >= 0 && color <= 2) {
+        for (int x = 0; x < w; ++x) q[3 * x + color] = value(x);
+    } else {
+        for (int x = 0; x < w; ++x) q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = value(x);
+    }
 }
 
 // Heat-map colour of v: dark red ramp, then red to yellow, then yellow to white.
@@ -599,14 +644,16 @@ inline int64_t heatValue(double v) {
 } // namespace
 
 void SetComplexToImage(Plane& Bild, const TCimage& Image, int SizeX, int color, int SizeY) {
-    scaledReal(Image, Bild, SizeX, SizeY,
-               [&](int x, int y, int g) { putByte(Bild, x, y, color, uint8_t(g)); });
+    scaledReal(Image, Bild, SizeX, SizeY, [&](int y, const uint8_t* g, int w) {
+        putRow(Bild, y, color, w, [g](int x) { return g[x]; });
+    });
 }
 
 void SetComplexToImageBin(Plane& Bild, const TCimage& Image, int SizeX, int Th, int Color,
                           int SizeY) {
-    scaledReal(Image, Bild, SizeX, SizeY,
-               [&](int x, int y, int g) { putByte(Bild, x, y, Color, g > Th ? 255 : 0); });
+    scaledReal(Image, Bild, SizeX, SizeY, [&](int y, const uint8_t* g, int w) {
+        putRow(Bild, y, Color, w, [g, Th](int x) { return uint8_t(g[x] > Th ? 255 : 0); });
+    });
 }
 
 void SetComplexToImageRE(Plane& Bild, const TCimage& Image, int Size, double factor, int color) {
@@ -700,24 +747,47 @@ double MaxAmp(FftWorkspace& ws, int size, const TCimage& Image, double& f1, doub
     ws.fa.fill(0);
     double best = 0;
     const int n = std::clamp(size, 0, Image.side());
-    // 2. Ring maxima below radius 40 and the strongest entry.
-    for (int v = 0; v < n; ++v) {
-        const int fv = signedFreq(v, n);
+    // 2. Ring maxima below radius 40 and the strongest entry, scanned column by column. The
+    // squared amplitudes of ColumnBlock columns are gathered first, a plane row at a time, so the
+    // scan reads whole cache lines. Outside radius 40 only a new strongest entry matters: an
+    // entry whose squared amplitude lies below `gate` (a millionth under the square of the
+    // strongest) cannot be clearly greater, so its roots are not taken.
+    constexpr int ColumnBlock = 8;
+    std::vector<double> power(size_t(ColumnBlock) * size_t(n));
+    double gate = 0;
+    for (int v0 = 0; v0 < n; v0 += ColumnBlock) {
+        const int nb = std::min(ColumnBlock, n - v0);
         for (int u = 0; u < n; ++u) {
-            if (u == 0 && v == 0) continue;
-            const double a = amplitude(Image.at(u, v));
-            const int fu = signedFreq(u, n);
-            const double r = std::sqrt(double(fu * fu + fv * fv));
-            const int c = iround(r);
-            if (c < 40 && a > 1 && a > ws.fa[c]) {
-                ws.fa[c] = a;
-                ws.ff[c] = r;
-            }
-            if (clearlyGreater(a, best)) {
-                best = a;
-                f1 = r;
-                dx = u;
-                dy = v;
+            const tcomplex* q = Image.row(u) + v0;
+            for (int k = 0; k < nb; ++k) power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
+        }
+        for (int k = 0; k < nb; ++k) {
+            const int v = v0 + k;
+            const int fv = signedFreq(v, n);
+            const double* pv = power.data() + size_t(k) * n;
+            for (int u = 0; u < n; ++u) {
+                if (u == 0 && v == 0) continue;
+                const int fu = signedFreq(u, n);
+                const int d2 = fu * fu + fv * fv;
+                const double p = pv[u];
+                const bool inner = d2 <= 40 * 40;
+                if (!inner && !(p > gate)) continue;
+                const double a = std::sqrt(p);
+                const double r = std::sqrt(double(d2));
+                if (inner) {
+                    const int c = iround(r);
+                    if (c < 40 && a > 1 && a > ws.fa[c]) {
+                        ws.fa[c] = a;
+                        ws.ff[c] = r;
+                    }
+                }
+                if (clearlyGreater(a, best)) {
+                    best = a;
+                    gate = best * best * 0.999999;
+                    f1 = r;
+                    dx = u;
+                    dy = v;
+                }
             }
         }
     }
@@ -780,18 +850,37 @@ double GetMaxAmp(FftWorkspace& ws, int size, double f1, double f2, double& w,
     ws.fw.fill(0);
     int answer = 0;
     const int n = std::clamp(size, 0, Image.side());
-    for (int v = 1; v < n; ++v) {
-        const int fv = signedFreq(v, n);
+    // Column by column as in MaxAmp, the squared amplitudes of a block of columns gathered a
+    // plane row at a time. An entry whose squared amplitude lies below its ring's gate (a
+    // millionth under the square of the ring's strongest) cannot be clearly greater.
+    constexpr int ColumnBlock = 8;
+    std::vector<double> power(size_t(ColumnBlock) * size_t(n));
+    TCLine gate;
+    gate.fill(0);
+    for (int v0 = 1; v0 < n; v0 += ColumnBlock) {
+        const int nb = std::min(ColumnBlock, n - v0);
         for (int u = 1; u < n; ++u) {
-            const double a = amplitude(Image.at(u, v));
-            const int fu = signedFreq(u, n);
-            const double r = std::sqrt(double(fu * fu + fv * fv));
-            const int c = iround(r);
-            if (clearlyGreater(a, ws.fa[c])) {
-                ws.fa[c] = a;
-                ws.fw[c] = GetWinkelDrad(fu, fv);
-                ws.ff[c] = r;
-                if (f1 <= r && r <= f2 && ws.fa[c] > ws.fa[answer]) answer = c;
+            const tcomplex* q = Image.row(u) + v0;
+            for (int k = 0; k < nb; ++k) power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
+        }
+        for (int k = 0; k < nb; ++k) {
+            const int v = v0 + k;
+            const int fv = signedFreq(v, n);
+            const double* pv = power.data() + size_t(k) * n;
+            for (int u = 1; u < n; ++u) {
+                const int fu = signedFreq(u, n);
+                const double r = std::sqrt(double(fu * fu + fv * fv));
+                const int c = iround(r);
+                const double p = pv[u];
+                if (!(p > gate[c])) continue;
+                const double a = std::sqrt(p);
+                if (clearlyGreater(a, ws.fa[c])) {
+                    ws.fa[c] = a;
+                    gate[c] = a * a * 0.999999;
+                    ws.fw[c] = GetWinkelDrad(fu, fv);
+                    ws.ff[c] = r;
+                    if (f1 <= r && r <= f2 && ws.fa[c] > ws.fa[answer]) answer = c;
+                }
             }
         }
     }
