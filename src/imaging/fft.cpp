@@ -1,5 +1,9 @@
 #include "imaging/fft.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -553,29 +557,45 @@ void SetImageToComplex(const Plane& Bild, TCimage& Image, int SizeX, int color, 
 
 namespace {
 
-// Smallest and largest real part of the corner. Four running minima and maxima, folded at the
+// Smallest and largest real part of the corner, four running minima and maxima folded at the
 // end: min and max pick one of their operands, so the order of the comparisons changes nothing
 // (NaNs are passed over in every order; a zero's sign cannot change a scaled value).
 void realRange(const TCimage& Image, int rows, int cols, double& mn, double& mx) {
-    double lo[4] = {mn, mn, mn, mn}, hi[4] = {mx, mx, mx, mx};
+#if defined(__SSE2__)
+    __m128d lo0 = _mm_set1_pd(mn), lo1 = lo0, hi0 = _mm_set1_pd(mx), hi1 = hi0;
+#endif
     for (int y = 0; y < rows; ++y) {
         const tcomplex* r = Image.row(y);
         int x = 0;
-        for (; x + 4 <= cols; x += 4)
-            for (int k = 0; k < 4; ++k) {
-                const double v = r[x + k].r;
-                lo[k] = v < lo[k] ? v : lo[k];
-                hi[k] = hi[k] < v ? v : hi[k];
-            }
+#if defined(__SSE2__)
+        // _mm_min_pd(v, lo) is v < lo ? v : lo, as std::min(lo, v); likewise for max.
+        const double* d = &r[0].r;
+        for (; x + 4 <= cols; x += 4) {
+            const __m128d a = _mm_unpacklo_pd(_mm_loadu_pd(d + 2 * x), _mm_loadu_pd(d + 2 * x + 2));
+            const __m128d b =
+                _mm_unpacklo_pd(_mm_loadu_pd(d + 2 * x + 4), _mm_loadu_pd(d + 2 * x + 6));
+            lo0 = _mm_min_pd(a, lo0);
+            hi0 = _mm_max_pd(a, hi0);
+            lo1 = _mm_min_pd(b, lo1);
+            hi1 = _mm_max_pd(b, hi1);
+        }
+#endif
         for (; x < cols; ++x) {
-            lo[0] = std::min(lo[0], r[x].r);
-            hi[0] = std::max(hi[0], r[x].r);
+            mn = std::min(mn, r[x].r);
+            mx = std::max(mx, r[x].r);
         }
     }
+#if defined(__SSE2__)
+    double l[4], h[4];
+    _mm_storeu_pd(l, lo0);
+    _mm_storeu_pd(l + 2, lo1);
+    _mm_storeu_pd(h, hi0);
+    _mm_storeu_pd(h + 2, hi1);
     for (int k = 0; k < 4; ++k) {
-        mn = std::min(mn, lo[k]);
-        mx = std::max(mx, hi[k]);
+        mn = std::min(mn, l[k]);
+        mx = std::max(mx, h[k]);
     }
+#endif
 }
 
 // The grey value of one scaled real part: rounded half to even, clamped to 0..255.
@@ -583,10 +603,45 @@ inline int scaledGrey(double v, double mn, double s) {
     return int(std::clamp<int64_t>(roundEven((v - mn) * s), 0, 255));
 }
 
+// Grey values of the scaled real parts of one row, g[x] for x < w. Values inside -1..256 are
+// rounded in the vector registers (adding and removing 1.5 * 2^52 rounds exactly as roundEven
+// does there); a row holding any other value (NaN, infinite, out of range) is done again value
+// by value.
+void scaledRow(const tcomplex* r, int w, double mn, double s, uint8_t* g) {
+    int x = 0;
+    bool bad = false;
+#if defined(__SSE2__)
+    const double* d = &r[0].r;
+    const __m128d vmn = _mm_set1_pd(mn), vs = _mm_set1_pd(s), lo = _mm_set1_pd(-1.0),
+                  hi = _mm_set1_pd(256.0), magic = _mm_set1_pd(6755399441055744.0),
+                  zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0);
+    int inside = 3;
+    auto two = [&](int i) {
+        const __m128d v = _mm_unpacklo_pd(_mm_loadu_pd(d + 2 * i), _mm_loadu_pd(d + 2 * i + 2));
+        const __m128d t = _mm_mul_pd(_mm_sub_pd(v, vmn), vs);
+        inside &= _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(t, lo), _mm_cmple_pd(t, hi)));
+        const __m128d q = _mm_min_pd(_mm_max_pd(_mm_sub_pd(_mm_add_pd(t, magic), magic), zero), top);
+        return _mm_cvttpd_epi32(q); // two int32 in the low half
+    };
+    for (; x + 8 <= w; x += 8) {
+        const __m128i a = _mm_unpacklo_epi64(two(x), two(x + 2));
+        const __m128i b = _mm_unpacklo_epi64(two(x + 4), two(x + 6));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(g + x), bytes);
+    }
+    bad = inside != 3;
+#endif
+    for (; x < w && !bad; ++x) {
+        const double t = (r[x].r - mn) * s;
+        if (!(t >= -1.0 && t <= 256.0)) bad = true;
+        g[x] = uint8_t(scaledGrey(r[x].r, mn, s));
+    }
+    if (bad)
+        for (x = 0; x < w; ++x) g[x] = uint8_t(scaledGrey(r[x].r, mn, s));
+}
+
 // Rounded real parts of the corner scaled to 0..255, handed to putRow(y, values, count) a row at
-// a time. Scaled values inside -1..256 are rounded in the vector registers (adding and removing
-// 1.5 * 2^52 rounds exactly as roundEven does there); a row holding any other value (NaN,
-// infinite, out of range) is done again value by value.
+// a time.
 template <typename PutRow>
 void scaledReal(const TCimage& Image, const Plane& Bild, int SizeX, int SizeY, PutRow putRow) {
     const int rows = std::clamp(SizeY, 0, Image.side()), cols = std::clamp(SizeX, 0, Image.side());
@@ -595,21 +650,8 @@ void scaledReal(const TCimage& Image, const Plane& Bild, int SizeX, int SizeY, P
     const double s = mx > mn ? 255.0 / (mx - mn) : 1.0;
     const int h = std::min(rows, Bild.height()), w = std::min(cols, Bild.width());
     std::vector<uint8_t> g(size_t(std::max(w, 0)));
-    constexpr double magic = 6755399441055744.0; // 1.5 * 2^52
     for (int y = 0; y < h; ++y) {
-        const tcomplex* r = Image.row(y);
-        int bad = 0;
-        for (int x = 0; x < w; ++x) {
-            const double t = (r[x].r - mn) * s;
-            const bool inside = t >= -1.0 && t <= 256.0;
-            double q = inside ? (t + magic) - magic : 0.0;
-            q = q < 0.0 ? 0.0 : q;
-            q = q > 255.0 ? 255.0 : q;
-            g[x] = uint8_t(int(q));
-            bad |= inside ? 0 : 1;
-        }
-        if (bad)
-            for (int x = 0; x < w; ++x) g[x] = uint8_t(scaledGrey(r[x].r, mn, s));
+        scaledRow(Image.row(y), w, mn, s, g.data());
         putRow(y, g.data(), w);
     }
 }
