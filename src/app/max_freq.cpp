@@ -29,9 +29,49 @@ Plane binarisedCentre(const Plane& dbmp, const TIntImage& ThImage) {
 
 inline int signedFreq(int i, int n) { return ((i + n / 2) % n) - n / 2; }
 
+// Step 6 on planes of side n: each entry is read once and its three versions written in the same
+// pass (the same values as copying the spectrum twice and filtering the copies).
+void separateRingsInOnePass(FftWorkspace& ws, bool lams, double maxf, double maxf2, double maxf3) {
+    const int n = MaxFreqSide;
+    for (int k = 0; k < n; ++k) {
+        tcomplex* c1 = ws.iComp.row(k);
+        tcomplex* c2 = ws.iComp2.row(k);
+        tcomplex* c3 = ws.iComp3.row(k);
+        const int fk = signedFreq(k, n);
+        for (int j = 0; j < n; ++j) {
+            const tcomplex o = c1[j];
+            if (k <= 1 && j <= 1) {
+                c2[j] = c3[j] = o;
+                continue;
+            }
+            const int fj = signedFreq(j, n);
+            const double r = std::sqrt(double(fk * fk + fj * fj));
+            const bool on1 = std::abs(maxf - r) <= 1;
+            const bool on2 = std::abs(maxf2 - r) <= 1;
+            const bool on3 = std::abs(maxf3 - r) <= 1;
+            if (lams) {
+                c1[j] = on1 ? o : tcomplex{};
+                c2[j] = on2 ? o : tcomplex{};
+                c3[j] = on3 ? o : tcomplex{};
+            } else {
+                const tcomplex a = on1 ? o : tcomplex{o.r / 10, o.i / 10};
+                c1[j] = a;
+                c2[j] = on2 ? o : tcomplex{a.r / 10, a.i / 10};
+                c3[j] = on3 ? tcomplex{a.r * 10, a.i * 10} : tcomplex{a.r / 10, a.i / 10};
+            }
+        }
+    }
+}
+
 // Step 6: the three spectra keep (or stress) their own ring and damp the rest.
 void separateRings(FftWorkspace& ws, bool lams, double maxf, double maxf2, double maxf3) {
     const int n = MaxFreqSide;
+    if (ws.iComp.side() == n && ws.iComp2.side() <= n && ws.iComp3.side() <= n) {
+        ws.iComp2.ensure(n);
+        ws.iComp3.ensure(n);
+        separateRingsInOnePass(ws, lams, maxf, maxf2, maxf3);
+        return;
+    }
     ws.iComp2.copyFrom(ws.iComp);
     ws.iComp3.copyFrom(ws.iComp);
     for (int k = 0; k < n; ++k) {
