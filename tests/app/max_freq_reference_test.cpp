@@ -117,6 +117,8 @@ double stripesAndScreen(int x, int y, std::mt19937& rng) {
     return (x / 9) % 2 ? 190 + screen(x, y, rng) / 8 : 60 + double(rng() % 30);
 }
 double noise(int, int, std::mt19937& rng) { return double(rng() % 256); }
+// Radius exactly 64: the ring's edges fall on whole radii 63 and 65.
+double stripes16(int x, int, std::mt19937&) { return (x / 8) % 2 ? 200 : 40; }
 
 } // namespace
 
@@ -127,6 +129,8 @@ TEST(App_MaxFreqReference, ringPicturesAndFrequenciesAsWithTwoCopies) {
         {"stripes and screen, LAMS", PG_LAMS, false, stripesAndScreen},
         {"stripes and screen, Plate", PG_PLATE, true, stripesAndScreen},
         {"noise, Plate", PG_PLATE, false, noise},
+        {"16-pixel stripes, LAMS", PG_LAMS, false, stripes16},
+        {"16-pixel stripes, Plate", PG_PLATE, false, stripes16},
         {"noise, LAMS, grown planes", PG_LAMS, true, noise},
     };
     for (const Case& c : cases) {
