@@ -909,13 +909,19 @@ double GetMaxAmp(FftWorkspace& ws, int size, double f1, double f2, double& w,
             const int v = v0 + k;
             const int fv = signedFreq(v, n);
             const double* pv = power.data() + size_t(k) * n;
+            // The ring c = iround(sqrt(d2)) of the squared radius d2 >= 1 is the whole number
+            // with c^2 - c < d2 <= c^2 + c (a root of a whole number never lies within rounding
+            // of a half), followed as d2 changes along the row.
+            int c = 0;
             for (int u = 1; u < n; ++u) {
                 const int fu = signedFreq(u, n);
-                const double r = std::sqrt(double(fu * fu + fv * fv));
-                const int c = iround(r);
+                const int d2 = fu * fu + fv * fv;
+                while (d2 > c * c + c) ++c;
+                while (d2 <= c * c - c) --c;
                 const double p = pv[u];
                 if (!(p > gate[c])) continue;
                 const double a = std::sqrt(p);
+                const double r = std::sqrt(double(d2));
                 if (clearlyGreater(a, ws.fa[c])) {
                     ws.fa[c] = a;
                     gate[c] = a * a * 0.999999;

@@ -266,3 +266,14 @@ TEST(Imaging_FftScansReference, FrequencySearchesGiveTheSameResults) {
         }
     }
 }
+
+// The ring search finds the ring of a squared radius without a root: iround(sqrt(d2)) is the
+// whole number c with c^2 - c < d2 <= c^2 + c for every squared radius a transform can have.
+TEST(Imaging_FftScansReference, RingOfASquaredRadiusWithoutARoot) {
+    const int last = 2 * (FftMaxSide / 2) * (FftMaxSide / 2);
+    int c = 0;
+    for (int d2 = 1; d2 <= last; ++d2) {
+        while (d2 > c * c + c) ++c;
+        ASSERT_EQ(c, reference::iround(std::sqrt(double(d2)))) << d2;
+    }
+}
