@@ -170,8 +170,12 @@ void DrawICell(PlaneCanvas& aCanvas, TPoint center, double size, double angle) {
 
 namespace {
 // Floor and ceiling of a / b for b > 0.
-int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+int64_t ceilDiv(int64_t a, int64_t b) {
+    return -floorDiv(-a, b);
+}
 
 // The columns of row y inside the quadrilateral p, boundary included: the points where the cross
 // products of the four edges are not of both signs. Each cross product is linear in x, so the
@@ -238,28 +242,32 @@ bool GetDotInCellPolygon(AnalysisContext& ctx, const Plane& FromBit, TDot& aDot,
     const int x0 = iround(m.X - 1.5 * size), x1 = iround(m.X + 1.5 * size);
     const int64_t cx0 = std::max(x0, 1), cx1 = std::min({x1, W - 2, TIntImage::Cols - 1});
     auto labelPixel = [&](int x, int y) {
-            uint16_t& w = ResImage.at(x, y);
-            w = 0;
-            const int t = ThImg.at(x, y);
-            const int g = FromBit.at(x, y, f);
-            bool anyDark = false, anyLight = false;
-            for (int i = -1; i <= 1; ++i)
-                for (int j = -1; j <= 1; ++j) {
-                    if (FromBit.at(x + j, y + i, f) < t) anyDark = true;
-                    else anyLight = true;
-                }
-            if (g < t) {
-                if (anyLight) w = DarkEdgeBit;
-                return;
+        uint16_t& w = ResImage.at(x, y);
+        w = 0;
+        const int t = ThImg.at(x, y);
+        const int g = FromBit.at(x, y, f);
+        bool anyDark = false, anyLight = false;
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j) {
+                if (FromBit.at(x + j, y + i, f) < t)
+                    anyDark = true;
+                else
+                    anyLight = true;
             }
-            if (anyDark) w = LightEdgeBit;
-            if (IsFlagged(w)) ++aDot.edgelen;
-            else ++aDot.area;
-            w |= aDot.ID;
-            aDot.Outrect.Left = std::min(aDot.Outrect.Left, x);
-            aDot.Outrect.Right = std::max(aDot.Outrect.Right, x);
-            aDot.Outrect.Top = std::min(aDot.Outrect.Top, y);
-            aDot.Outrect.Bottom = std::max(aDot.Outrect.Bottom, y);
+        if (g < t) {
+            if (anyLight) w = DarkEdgeBit;
+            return;
+        }
+        if (anyDark) w = LightEdgeBit;
+        if (IsFlagged(w))
+            ++aDot.edgelen;
+        else
+            ++aDot.area;
+        w |= aDot.ID;
+        aDot.Outrect.Left = std::min(aDot.Outrect.Left, x);
+        aDot.Outrect.Right = std::max(aDot.Outrect.Right, x);
+        aDot.Outrect.Top = std::min(aDot.Outrect.Top, y);
+        aDot.Outrect.Bottom = std::max(aDot.Outrect.Bottom, y);
     };
     for (int y = y0; y <= y1; ++y) {
         if (y < 1 || y > H - 2 || y >= TIntImage::Rows) continue;
@@ -270,8 +278,10 @@ bool GetDotInCellPolygon(AnalysisContext& ctx, const Plane& FromBit, TDot& aDot,
         int64_t c = firstLeft ? r.a1 : r.a0;
         const int64_t d = firstLeft ? r.b1 : r.b0;
         if (a <= b) c = std::max(c, b + 1);
-        for (int64_t x = std::max(a, cx0); x <= std::min(b, cx1); ++x) labelPixel(int(x), y);
-        for (int64_t x = std::max(c, cx0); x <= std::min(d, cx1); ++x) labelPixel(int(x), y);
+        for (int64_t x = std::max(a, cx0); x <= std::min(b, cx1); ++x)
+            labelPixel(int(x), y);
+        for (int64_t x = std::max(c, cx0); x <= std::min(d, cx1); ++x)
+            labelPixel(int(x), y);
     }
     // 5. Measures. The size is every light pixel of the cell, its edge ring included: counting
     // only the unflagged ones put a 10 µm opening of a 564 L/cm pattern 9 points low.

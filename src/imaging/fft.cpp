@@ -620,7 +620,8 @@ void scaledRow(const tcomplex* r, int w, double mn, double s, uint8_t* g) {
         const __m128d v = _mm_unpacklo_pd(_mm_loadu_pd(d + 2 * i), _mm_loadu_pd(d + 2 * i + 2));
         const __m128d t = _mm_mul_pd(_mm_sub_pd(v, vmn), vs);
         inside &= _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(t, lo), _mm_cmple_pd(t, hi)));
-        const __m128d q = _mm_min_pd(_mm_max_pd(_mm_sub_pd(_mm_add_pd(t, magic), magic), zero), top);
+        const __m128d q =
+            _mm_min_pd(_mm_max_pd(_mm_sub_pd(_mm_add_pd(t, magic), magic), zero), top);
         return _mm_cvttpd_epi32(q); // two int32 in the low half
     };
     for (; x + 8 <= w; x += 8) {
@@ -637,7 +638,8 @@ void scaledRow(const tcomplex* r, int w, double mn, double s, uint8_t* g) {
         g[x] = uint8_t(scaledGrey(r[x].r, mn, s));
     }
     if (bad)
-        for (x = 0; x < w; ++x) g[x] = uint8_t(scaledGrey(r[x].r, mn, s));
+        for (x = 0; x < w; ++x)
+            g[x] = uint8_t(scaledGrey(r[x].r, mn, s));
 }
 
 // Rounded real parts of the corner scaled to 0..255, handed to putRow(y, values, count) a row at
@@ -661,9 +663,11 @@ void scaledReal(const TCimage& Image, const Plane& Bild, int SizeX, int SizeY, P
 template <typename Value> void putRow(Plane& p, int y, int color, int w, Value value) {
     uint8_t* q = p.row(y);
     if (color >= 0 && color <= 2) {
-        for (int x = 0; x < w; ++x) q[3 * x + color] = value(x);
+        for (int x = 0; x < w; ++x)
+            q[3 * x + color] = value(x);
     } else {
-        for (int x = 0; x < w; ++x) q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = value(x);
+        for (int x = 0; x < w; ++x)
+            q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = value(x);
     }
 }
 
@@ -801,7 +805,8 @@ double MaxAmp(FftWorkspace& ws, int size, const TCimage& Image, double& f1, doub
         const int nb = std::min(ColumnBlock, n - v0);
         for (int u = 0; u < n; ++u) {
             const tcomplex* q = Image.row(u) + v0;
-            for (int k = 0; k < nb; ++k) power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
+            for (int k = 0; k < nb; ++k)
+                power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
         }
         for (int k = 0; k < nb; ++k) {
             const int v = v0 + k;
@@ -903,7 +908,8 @@ double GetMaxAmp(FftWorkspace& ws, int size, double f1, double f2, double& w,
         const int nb = std::min(ColumnBlock, n - v0);
         for (int u = 1; u < n; ++u) {
             const tcomplex* q = Image.row(u) + v0;
-            for (int k = 0; k < nb; ++k) power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
+            for (int k = 0; k < nb; ++k)
+                power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
         }
         for (int k = 0; k < nb; ++k) {
             const int v = v0 + k;
@@ -916,8 +922,10 @@ double GetMaxAmp(FftWorkspace& ws, int size, double f1, double f2, double& w,
             for (int u = 1; u < n; ++u) {
                 const int fu = signedFreq(u, n);
                 const int d2 = fu * fu + fv * fv;
-                while (d2 > c * c + c) ++c;
-                while (d2 <= c * c - c) --c;
+                while (d2 > c * c + c)
+                    ++c;
+                while (d2 <= c * c - c)
+                    --c;
                 const double p = pv[u];
                 if (!(p > gate[c])) continue;
                 const double a = std::sqrt(p);

@@ -20,7 +20,9 @@ namespace taviron {
 namespace reference {
 
 constexpr double DegToRad = std::numbers::pi / 180.0;
-int iround(double v) { return int(roundEven(v)); }
+int iround(double v) {
+    return int(roundEven(v));
+}
 
 std::array<TPoint, 4> cellCorners(double cxp, double cyp, double size, double angle) {
     std::array<TPoint, 4> p;
@@ -118,22 +120,26 @@ TEST(Grid_CellPolygonReference, labelsAndDotsAsThePointByPointTest) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         std::mt19937 rng(w);
         Plane src(w, h);
-        for (size_t i = 0; i < src.byteSize(); ++i) src.data()[i] = uint8_t(rng() % 256);
+        for (size_t i = 0; i < src.byteSize(); ++i)
+            src.data()[i] = uint8_t(rng() % 256);
         auto got = std::make_unique<AnalysisContext>();
         auto want = std::make_unique<AnalysisContext>();
         for (int y = 0; y < TIntImage::Rows; ++y)
             for (int x = 0; x < TIntImage::Cols; ++x) {
                 const uint16_t t = uint16_t(96 + rng() % 64);
                 got->ThImage.at(x, y) = want->ThImage.at(x, y) = t;
-                got->GResult.at(x, y) = want->GResult.at(x, y) = uint16_t(rng() % 3 == 0 ? rng() : 0);
+                got->GResult.at(x, y) = want->GResult.at(x, y) =
+                    uint16_t(rng() % 3 == 0 ? rng() : 0);
             }
         std::uniform_real_distribution<double> sizeOf(0.0, 40.0), angleOf(-200.0, 400.0);
         int taken = 0;
         for (int k = 0; k < 1500; ++k) {
             TDot d;
             d.ID = 3;
-            const int cx = int(rng() % uint32_t(w + 40)) - 20, cy = int(rng() % uint32_t(h + 40)) - 20;
-            d.Outrect = {cx - int(rng() % 5), cy - int(rng() % 5), cx + int(rng() % 5), cy + int(rng() % 5)};
+            const int cx = int(rng() % uint32_t(w + 40)) - 20,
+                      cy = int(rng() % uint32_t(h + 40)) - 20;
+            d.Outrect = {cx - int(rng() % 5), cy - int(rng() % 5), cx + int(rng() % 5),
+                         cy + int(rng() % 5)};
             d.area = 17;
             const double size = k % 7 == 0 ? double(k % 5) * 0.5 : sizeOf(rng);
             const double angle = k % 5 == 0 ? 45.0 * (k % 9) : angleOf(rng);
@@ -141,8 +147,8 @@ TEST(Grid_CellPolygonReference, labelsAndDotsAsThePointByPointTest) {
             const int f = int(k % 5) - 1; // -1 and 3 fall back to channel 0
             got->GDotID = want->GDotID = uint16_t(200 + k);
             TDot dg = d, dw = d;
-            const bool rg = GetDotInCellPolygon(*got, src, dg, size, angle, xdx, f, got->GResult,
-                                                got->ThImage);
+            const bool rg =
+                GetDotInCellPolygon(*got, src, dg, size, angle, xdx, f, got->GResult, got->ThImage);
             const bool rw = reference::GetDotInCellPolygon(*want, src, dw, size, angle, xdx, f,
                                                            want->GResult, want->ThImage);
             ASSERT_EQ(rg, rw) << "cell " << k;

@@ -19,12 +19,15 @@
 namespace taviron {
 namespace reference {
 
-inline int signedFreq(int i, int n) { return ((i + n / 2) % n) - n / 2; }
+inline int signedFreq(int i, int n) {
+    return ((i + n / 2) % n) - n / 2;
+}
 
 Plane binarisedCentre(const Plane& dbmp, const TIntImage& ThImage) {
     Plane sq(MaxFreqSide, MaxFreqSide);
     const int rows = std::min({MaxFreqSide, dbmp.height(), TIntImage::Rows});
-    const int cols = std::clamp(std::min(dbmp.width(), TIntImage::Cols) - MaxFreqLeft, 0, MaxFreqSide);
+    const int cols =
+        std::clamp(std::min(dbmp.width(), TIntImage::Cols) - MaxFreqLeft, 0, MaxFreqSide);
     for (int y = 0; y < rows; ++y) {
         const uint8_t* src = dbmp.row(y);
         const uint16_t* th = ThImage.rowPtr(y);
@@ -66,7 +69,8 @@ void separateRings(FftWorkspace& ws, bool lams, double maxf, double maxf2, doubl
     }
 }
 
-int GetMaxFreq(Workbench& wb, const ThresholdContext& th, double& dx, double& dy, Plane& composite) {
+int GetMaxFreq(Workbench& wb, const ThresholdContext& th, double& dx, double& dy,
+               Plane& composite) {
     FftWorkspace& ws = wb.fft;
     const int n = MaxFreqSide;
     Plane sq = binarisedCentre(wb.dbmp, th.ThImage);
@@ -92,7 +96,9 @@ int GetMaxFreq(Workbench& wb, const ThresholdContext& th, double& dx, double& dy
 
 namespace {
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 bool samePlane(const TCimage& a, const TCimage& b) {
     return a.side() == b.side() &&
@@ -116,9 +122,13 @@ double screen(int x, int y, std::mt19937&) {
 double stripesAndScreen(int x, int y, std::mt19937& rng) {
     return (x / 9) % 2 ? 190 + screen(x, y, rng) / 8 : 60 + double(rng() % 30);
 }
-double noise(int, int, std::mt19937& rng) { return double(rng() % 256); }
+double noise(int, int, std::mt19937& rng) {
+    return double(rng() % 256);
+}
 // Radius exactly 64: the ring's edges fall on whole radii 63 and 65.
-double stripes16(int x, int, std::mt19937&) { return (x / 8) % 2 ? 200 : 40; }
+double stripes16(int x, int, std::mt19937&) {
+    return (x / 8) % 2 ? 200 : 40;
+}
 
 } // namespace
 

@@ -20,10 +20,18 @@ using namespace taviron;
 
 namespace reference {
 
-inline int signedFreq(int i, int n) { return ((i + n / 2) % n) - n / 2; }
-inline double amplitude(const tcomplex& c) { return std::sqrt(c.r * c.r + c.i * c.i); }
-inline bool clearlyGreater(double a, double b) { return a > b + 1e-9 * std::abs(b); }
-inline int iround(double v) { return int(roundEven(v)); }
+inline int signedFreq(int i, int n) {
+    return ((i + n / 2) % n) - n / 2;
+}
+inline double amplitude(const tcomplex& c) {
+    return std::sqrt(c.r * c.r + c.i * c.i);
+}
+inline bool clearlyGreater(double a, double b) {
+    return a > b + 1e-9 * std::abs(b);
+}
+inline int iround(double v) {
+    return int(roundEven(v));
+}
 
 template <typename Put>
 void scaledReal(const TCimage& Image, const Plane& Bild, int SizeX, int SizeY, Put put) {
@@ -125,7 +133,9 @@ double GetMaxAmp(FftWorkspace& ws, int size, double f1, double f2, double& w,
 
 namespace {
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 bool sameTable(const TCLine& a, const TCLine& b) {
     return std::memcmp(a.data(), b.data(), sizeof(double) * a.size()) == 0;
@@ -133,8 +143,8 @@ bool sameTable(const TCLine& a, const TCLine& b) {
 
 struct Spectrum {
     std::string name;
-    int side;     // plane side
-    int n;        // scanned side
+    int side; // plane side
+    int n;    // scanned side
     TCimage c;
 };
 
@@ -156,12 +166,14 @@ std::vector<Spectrum> spectra() {
     std::vector<Spectrum> list;
     list.push_back({"binary screen 256", 256, 256, pictureSpectrum(256, 0.11, 0.03, rng, true)});
     list.push_back({"grey screen 128", 128, 128, pictureSpectrum(128, 0.07, 0.13, rng, false)});
-    list.push_back({"binary screen 1024", 1024, 1024, pictureSpectrum(1024, 0.02, 0.01, rng, true)});
+    list.push_back(
+        {"binary screen 1024", 1024, 1024, pictureSpectrum(1024, 0.02, 0.01, rng, true)});
     {
         Spectrum s{"random 100 of 128", 128, 100, TCimage(128)};
         std::uniform_real_distribution<double> d(-500, 500);
         for (int u = 0; u < 128; ++u)
-            for (int v = 0; v < 128; ++v) s.c.at(u, v) = tcomplex{d(rng), d(rng)};
+            for (int v = 0; v < 128; ++v)
+                s.c.at(u, v) = tcomplex{d(rng), d(rng)};
         list.push_back(std::move(s));
     }
     {
@@ -177,8 +189,12 @@ std::vector<Spectrum> spectra() {
         std::uniform_real_distribution<double> d(-3, 3);
         const double special[] = {std::numeric_limits<double>::quiet_NaN(),
                                   std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity(), 1e300, -1e300, 4e18,
-                                  -0.0, 0.0};
+                                  -std::numeric_limits<double>::infinity(),
+                                  1e300,
+                                  -1e300,
+                                  4e18,
+                                  -0.0,
+                                  0.0};
         for (int u = 0; u < 64; ++u)
             for (int v = 0; v < 64; ++v)
                 s.c.at(u, v) = (u * 64 + v) % 37 == 5 ? tcomplex{special[(u + v) % 8], d(rng)}
@@ -206,7 +222,8 @@ std::vector<Spectrum> spectra() {
     {
         Spectrum s{"constant 32", 32, 32, TCimage(32)};
         for (int u = 0; u < 32; ++u)
-            for (int v = 0; v < 32; ++v) s.c.at(u, v) = tcomplex{3.5, -1};
+            for (int v = 0; v < 32; ++v)
+                s.c.at(u, v) = tcomplex{3.5, -1};
         list.push_back(std::move(s));
     }
     return list;
@@ -219,10 +236,12 @@ TEST(Imaging_FftScansReference, SpectrumPicturesAreByteForByteTheSame) {
         SCOPED_TRACE(s.name);
         std::mt19937 rng(3);
         // Pictures larger and smaller than the corner; every channel choice, grey included.
-        for (const auto& [w, h] : {std::pair{s.side, s.side}, {s.n + 3, s.n - 5}, {s.n / 2 + 1, s.n}}) {
+        for (const auto& [w, h] :
+             {std::pair{s.side, s.side}, {s.n + 3, s.n - 5}, {s.n / 2 + 1, s.n}}) {
             for (int color : {-1, 0, 1, 2, 3}) {
                 Plane start(w, h);
-                for (size_t i = 0; i < start.byteSize(); ++i) start.data()[i] = uint8_t(rng());
+                for (size_t i = 0; i < start.byteSize(); ++i)
+                    start.data()[i] = uint8_t(rng());
                 Plane got = start, want = start;
                 SetComplexToImage(got, s.c, s.n, color, s.n - 1);
                 reference::SetComplexToImage(want, s.c, s.n, color, s.n - 1);
@@ -273,7 +292,8 @@ TEST(Imaging_FftScansReference, RingOfASquaredRadiusWithoutARoot) {
     const int last = 2 * (FftMaxSide / 2) * (FftMaxSide / 2);
     int c = 0;
     for (int d2 = 1; d2 <= last; ++d2) {
-        while (d2 > c * c + c) ++c;
+        while (d2 > c * c + c)
+            ++c;
         ASSERT_EQ(c, reference::iround(std::sqrt(double(d2)))) << d2;
     }
 }
