@@ -113,6 +113,20 @@ void BM_MaxAmp1024(benchmark::State& state) {
 }
 BENCHMARK(BM_MaxAmp1024)->Unit(benchmark::kMillisecond);
 
+// The picture of an inverse transform: real parts scaled to 0..255 into one channel.
+void BM_SetComplexToImage1024(benchmark::State& state) {
+    FftWorkspace ws;
+    fillSource(ws.iComp);
+    FFT2D(ws.iComp, N, N, 1, ws.plans);
+    FFT2D(ws.iComp, N, N, -1, ws.plans);
+    Plane p(N, N);
+    for (auto _ : state) {
+        SetComplexToImage(p, ws.iComp, N, 1, N);
+        benchmark::DoNotOptimize(p.data());
+    }
+}
+BENCHMARK(BM_SetComplexToImage1024)->Unit(benchmark::kMillisecond);
+
 // The frequency measurement of the main window on a screen of 20-pixel period at 15 degrees,
 // binarised against a flat threshold: transform and search, then with the ring picture.
 void maxFreq(benchmark::State& state, bool show) {

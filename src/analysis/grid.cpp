@@ -169,17 +169,45 @@ void DrawICell(PlaneCanvas& aCanvas, TPoint center, double size, double angle) {
 }
 
 namespace {
-// Point in a convex quadrilateral, boundary included.
-bool insideConvex(const std::array<TPoint, 4>& p, int x, int y) {
-    bool pos = false, neg = false;
+// Floor and ceiling of a / b for b > 0.
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+int64_t ceilDiv(int64_t a, int64_t b) {
+    return -floorDiv(-a, b);
+}
+
+// The columns of row y inside the quadrilateral p, boundary included: the points where the cross
+// products of the four edges are not of both signs. Each cross product is linear in x, so the
+// columns where one of them is positive are x <= lp or x >= rp, those where one is negative
+// x <= ln or x >= rn; the inside is what lies strictly between lp and rp or between ln and rn:
+// at most two runs [a0, b0] and [a1, b1] (empty when a > b). For a convex polygon they are the
+// pixels of the row that the point-by-point test takes.
+struct RowRuns {
+    int64_t a0, b0, a1, b1;
+};
+
+RowRuns insideRuns(const std::array<TPoint, 4>& p, int y) {
+    constexpr int64_t Lo = INT64_MIN / 4, Hi = INT64_MAX / 4;
+    int64_t lp = Lo, rp = Hi, ln = Lo, rn = Hi;
     for (size_t k = 0; k < 4; ++k) {
         const TPoint& a = p[k];
         const TPoint& b = p[(k + 1) % 4];
-        const int64_t cr = int64_t(b.X - a.X) * (y - a.Y) - int64_t(b.Y - a.Y) * (x - a.X);
-        if (cr > 0) pos = true;
-        if (cr < 0) neg = true;
+        // cr(x) = (b.X - a.X) * (y - a.Y) - (b.Y - a.Y) * (x - a.X) = c + d * x
+        const int64_t d = -int64_t(b.Y - a.Y);
+        const int64_t c = int64_t(b.X - a.X) * (y - a.Y) + int64_t(b.Y - a.Y) * a.X;
+        if (d == 0) {
+            if (c > 0) lp = Hi; // positive everywhere
+            if (c < 0) ln = Hi; // negative everywhere
+        } else if (d > 0) {
+            rp = std::min(rp, floorDiv(-c, d) + 1); // c + d x > 0
+            ln = std::max(ln, ceilDiv(-c, d) - 1);  // c + d x < 0
+        } else {
+            lp = std::max(lp, ceilDiv(c, -d) - 1);  // c + d x > 0
+            rn = std::min(rn, floorDiv(c, -d) + 1); // c + d x < 0
+        }
     }
-    return !(pos && neg);
+    return {lp + 1, rp - 1, ln + 1, rn - 1};
 }
 } // namespace
 
@@ -212,34 +240,48 @@ bool GetDotInCellPolygon(AnalysisContext& ctx, const Plane& FromBit, TDot& aDot,
     const int W = FromBit.width(), H = FromBit.height();
     const int y0 = iround(m.Y - 1.5 * size), y1 = iround(m.Y + 1.5 * size);
     const int x0 = iround(m.X - 1.5 * size), x1 = iround(m.X + 1.5 * size);
+    const int64_t cx0 = std::max(x0, 1), cx1 = std::min({x1, W - 2, TIntImage::Cols - 1});
+    auto labelPixel = [&](int x, int y) {
+        uint16_t& w = ResImage.at(x, y);
+        w = 0;
+        const int t = ThImg.at(x, y);
+        const int g = FromBit.at(x, y, f);
+        bool anyDark = false, anyLight = false;
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j) {
+                if (FromBit.at(x + j, y + i, f) < t)
+                    anyDark = true;
+                else
+                    anyLight = true;
+            }
+        if (g < t) {
+            if (anyLight) w = DarkEdgeBit;
+            return;
+        }
+        if (anyDark) w = LightEdgeBit;
+        if (IsFlagged(w))
+            ++aDot.edgelen;
+        else
+            ++aDot.area;
+        w |= aDot.ID;
+        aDot.Outrect.Left = std::min(aDot.Outrect.Left, x);
+        aDot.Outrect.Right = std::max(aDot.Outrect.Right, x);
+        aDot.Outrect.Top = std::min(aDot.Outrect.Top, y);
+        aDot.Outrect.Bottom = std::max(aDot.Outrect.Bottom, y);
+    };
     for (int y = y0; y <= y1; ++y) {
         if (y < 1 || y > H - 2 || y >= TIntImage::Rows) continue;
-        for (int x = x0; x <= x1; ++x) {
-            if (x < 1 || x > W - 2 || x >= TIntImage::Cols) continue;
-            if (!insideConvex(poly, x, y)) continue;
-            uint16_t& w = ResImage.at(x, y);
-            w = 0;
-            const int t = ThImg.at(x, y);
-            const int g = FromBit.at(x, y, f);
-            bool anyDark = false, anyLight = false;
-            for (int i = -1; i <= 1; ++i)
-                for (int j = -1; j <= 1; ++j) {
-                    if (FromBit.at(x + j, y + i, f) < t) anyDark = true;
-                    else anyLight = true;
-                }
-            if (g < t) {
-                if (anyLight) w = DarkEdgeBit;
-                continue;
-            }
-            if (anyDark) w = LightEdgeBit;
-            if (IsFlagged(w)) ++aDot.edgelen;
-            else ++aDot.area;
-            w |= aDot.ID;
-            aDot.Outrect.Left = std::min(aDot.Outrect.Left, x);
-            aDot.Outrect.Right = std::max(aDot.Outrect.Right, x);
-            aDot.Outrect.Top = std::min(aDot.Outrect.Top, y);
-            aDot.Outrect.Bottom = std::max(aDot.Outrect.Bottom, y);
-        }
+        const RowRuns r = insideRuns(poly, y);
+        // The two runs in column order, the second without the columns the first took.
+        const bool firstLeft = r.a0 <= r.a1;
+        const int64_t a = firstLeft ? r.a0 : r.a1, b = firstLeft ? r.b0 : r.b1;
+        int64_t c = firstLeft ? r.a1 : r.a0;
+        const int64_t d = firstLeft ? r.b1 : r.b0;
+        if (a <= b) c = std::max(c, b + 1);
+        for (int64_t x = std::max(a, cx0); x <= std::min(b, cx1); ++x)
+            labelPixel(int(x), y);
+        for (int64_t x = std::max(c, cx0); x <= std::min(d, cx1); ++x)
+            labelPixel(int(x), y);
     }
     // 5. Measures. The size is every light pixel of the cell, its edge ring included: counting
     // only the unflagged ones put a 10 µm opening of a 564 L/cm pattern 9 points low.

@@ -290,6 +290,12 @@ void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R, 
     // of the row: dark or not, and the horizontal grey step that counts to the run statistics.
     std::vector<uint8_t> rows(3 * size_t(n));
     std::vector<uint8_t> cmin(n), cmax(n), darkv(n), stepv(n);
+    struct RowRun {
+        int x0, x1;
+        bool dark;
+        int minw, maxw;
+    };
+    std::vector<RowRun> runs(size_t(n) + 1); // a row has at most one run per pixel
     auto extract = [&](int y, uint8_t* dst) {
         const uint8_t* s = FromBit.row(y) + 3 * rc.Left + f;
         for (int i = 0; i < n; ++i)
@@ -347,7 +353,9 @@ void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R, 
 
         // Sweep 2: runs. A pixel's step counts to the run open when it is reached, so the step
         // of the pixel that ends a run still goes to that run. The sums restart only when a run
-        // is closed, so the first pixel's step counts to the row's first run.
+        // is closed, so the first pixel's step counts to the row's first run. The row is cut
+        // first and the runs handed to the walk afterwards: cutting reads only dark and step.
+        size_t nr = 0;
         int xs = x0;
         bool runDark = dark[x0];
         int sum = 10 * step[x0], smax = step[x0];
@@ -355,7 +363,7 @@ void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R, 
             sum += 10 * step[x];
             smax = std::max<int>(smax, step[x]);
             if (bool(dark[x]) != runDark) {
-                walk.run(xs, x - 1, y, runDark, sum / (x - xs), smax);
+                runs[nr++] = RowRun{xs, x - 1, runDark, sum / (x - xs), smax};
                 sum = 0;
                 smax = 0;
                 xs = x;
@@ -363,7 +371,9 @@ void segmentRows(Walk& walk, const Plane& FromBit, Plane& NewBit, TIntImage& R, 
             }
         }
         // The run still open ends one column before the bitmap's last.
-        walk.run(xs, W - 2, y, runDark, sum / (W - xs), smax);
+        runs[nr++] = RowRun{xs, W - 2, runDark, sum / (W - xs), smax};
+        for (size_t i = 0; i < nr; ++i)
+            walk.run(runs[i].x0, runs[i].x1, y, runs[i].dark, runs[i].minw, runs[i].maxw);
         walk.endRow(rc);
         std::swap(rowA, rowB);
         std::swap(rowB, rowC);

@@ -29,9 +29,79 @@ Plane binarisedCentre(const Plane& dbmp, const TIntImage& ThImage) {
 
 inline int signedFreq(int i, int n) { return ((i + n / 2) % n) - n / 2; }
 
+// The squared radii d2 (integers 0..last) of the entries on the ring around f: those whose
+// radius sqrt(d2) is at most 1 from f, as |f - sqrt(d2)| <= 1 decides it. f - sqrt(d2) falls as
+// d2 grows (rounding keeps the order), so they form one run [lo, hi], found by halving; empty
+// (lo > hi) for a NaN f.
+struct RingRun {
+    int lo, hi;
+    bool has(int d2) const { return lo <= d2 && d2 <= hi; }
+};
+
+RingRun ringRun(double f, int last) {
+    auto gap = [f](int d2) { return f - std::sqrt(double(d2)); };
+    // First d2 with gap <= 1, and first d2 with gap < -1 (last + 1 when none).
+    auto first = [last](auto pred) {
+        int lo = 0, hi = last + 1;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (pred(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
+    const int lo = first([&](int d2) { return gap(d2) <= 1; });
+    const int hi = first([&](int d2) { return gap(d2) < -1; }) - 1;
+    if (std::isnan(f)) return {1, 0};
+    return {lo, hi};
+}
+
+// Step 6 on planes of side n: each entry is read once and its three versions written in the same
+// pass (the same values as copying the spectrum twice and filtering the copies).
+void separateRingsInOnePass(FftWorkspace& ws, bool lams, double maxf, double maxf2, double maxf3) {
+    const int n = MaxFreqSide;
+    const int last = 2 * (n / 2) * (n / 2);
+    const RingRun ring1 = ringRun(maxf, last), ring2 = ringRun(maxf2, last),
+                  ring3 = ringRun(maxf3, last);
+    for (int k = 0; k < n; ++k) {
+        tcomplex* c1 = ws.iComp.row(k);
+        tcomplex* c2 = ws.iComp2.row(k);
+        tcomplex* c3 = ws.iComp3.row(k);
+        const int fk = signedFreq(k, n);
+        for (int j = 0; j < n; ++j) {
+            const tcomplex o = c1[j];
+            if (k <= 1 && j <= 1) {
+                c2[j] = c3[j] = o;
+                continue;
+            }
+            const int fj = signedFreq(j, n);
+            const int d2 = fk * fk + fj * fj;
+            const bool on1 = ring1.has(d2), on2 = ring2.has(d2), on3 = ring3.has(d2);
+            if (lams) {
+                c1[j] = on1 ? o : tcomplex{};
+                c2[j] = on2 ? o : tcomplex{};
+                c3[j] = on3 ? o : tcomplex{};
+            } else {
+                const tcomplex a = on1 ? o : tcomplex{o.r / 10, o.i / 10};
+                c1[j] = a;
+                c2[j] = on2 ? o : tcomplex{a.r / 10, a.i / 10};
+                c3[j] = on3 ? tcomplex{a.r * 10, a.i * 10} : tcomplex{a.r / 10, a.i / 10};
+            }
+        }
+    }
+}
+
 // Step 6: the three spectra keep (or stress) their own ring and damp the rest.
 void separateRings(FftWorkspace& ws, bool lams, double maxf, double maxf2, double maxf3) {
     const int n = MaxFreqSide;
+    if (ws.iComp.side() == n && ws.iComp2.side() <= n && ws.iComp3.side() <= n) {
+        ws.iComp2.ensure(n);
+        ws.iComp3.ensure(n);
+        separateRingsInOnePass(ws, lams, maxf, maxf2, maxf3);
+        return;
+    }
     ws.iComp2.copyFrom(ws.iComp);
     ws.iComp3.copyFrom(ws.iComp);
     for (int k = 0; k < n; ++k) {

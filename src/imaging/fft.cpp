@@ -1,5 +1,9 @@
 #include "imaging/fft.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -553,31 +557,118 @@ void SetImageToComplex(const Plane& Bild, TCimage& Image, int SizeX, int color, 
 
 namespace {
 
-// Rounded real parts of the corner scaled to 0..255, handed to put(x, y, value).
-template <typename Put>
-void scaledReal(const TCimage& Image, const Plane& Bild, int SizeX, int SizeY, Put put) {
-    const int rows = std::clamp(SizeY, 0, Image.side()), cols = std::clamp(SizeX, 0, Image.side());
-    double mn = 10000000, mx = -10000000;
+// Smallest and largest real part of the corner, four running minima and maxima folded at the
+// end: min and max pick one of their operands, so the order of the comparisons changes nothing
+// (NaNs are passed over in every order; a zero's sign cannot change a scaled value).
+void realRange(const TCimage& Image, int rows, int cols, double& mn, double& mx) {
+#if defined(__SSE2__)
+    __m128d lo0 = _mm_set1_pd(mn), lo1 = lo0, hi0 = _mm_set1_pd(mx), hi1 = hi0;
+#endif
     for (int y = 0; y < rows; ++y) {
         const tcomplex* r = Image.row(y);
-        for (int x = 0; x < cols; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        // _mm_min_pd(v, lo) is v < lo ? v : lo, as std::min(lo, v); likewise for max.
+        const double* d = &r[0].r;
+        for (; x + 4 <= cols; x += 4) {
+            const __m128d a = _mm_unpacklo_pd(_mm_loadu_pd(d + 2 * x), _mm_loadu_pd(d + 2 * x + 2));
+            const __m128d b =
+                _mm_unpacklo_pd(_mm_loadu_pd(d + 2 * x + 4), _mm_loadu_pd(d + 2 * x + 6));
+            lo0 = _mm_min_pd(a, lo0);
+            hi0 = _mm_max_pd(a, hi0);
+            lo1 = _mm_min_pd(b, lo1);
+            hi1 = _mm_max_pd(b, hi1);
+        }
+#endif
+        for (; x < cols; ++x) {
             mn = std::min(mn, r[x].r);
             mx = std::max(mx, r[x].r);
         }
     }
+#if defined(__SSE2__)
+    double l[4], h[4];
+    _mm_storeu_pd(l, lo0);
+    _mm_storeu_pd(l + 2, lo1);
+    _mm_storeu_pd(h, hi0);
+    _mm_storeu_pd(h + 2, hi1);
+    for (int k = 0; k < 4; ++k) {
+        mn = std::min(mn, l[k]);
+        mx = std::max(mx, h[k]);
+    }
+#endif
+}
+
+// The grey value of one scaled real part: rounded half to even, clamped to 0..255.
+inline int scaledGrey(double v, double mn, double s) {
+    return int(std::clamp<int64_t>(roundEven((v - mn) * s), 0, 255));
+}
+
+// Grey values of the scaled real parts of one row, g[x] for x < w. Values inside -1..256 are
+// rounded in the vector registers (adding and removing 1.5 * 2^52 rounds exactly as roundEven
+// does there); a row holding any other value (NaN, infinite, out of range) is done again value
+// by value.
+void scaledRow(const tcomplex* r, int w, double mn, double s, uint8_t* g) {
+    int x = 0;
+    bool bad = false;
+#if defined(__SSE2__)
+    const double* d = &r[0].r;
+    const __m128d vmn = _mm_set1_pd(mn), vs = _mm_set1_pd(s), lo = _mm_set1_pd(-1.0),
+                  hi = _mm_set1_pd(256.0), magic = _mm_set1_pd(6755399441055744.0),
+                  zero = _mm_setzero_pd(), top = _mm_set1_pd(255.0);
+    int inside = 3;
+    auto two = [&](int i) {
+        const __m128d v = _mm_unpacklo_pd(_mm_loadu_pd(d + 2 * i), _mm_loadu_pd(d + 2 * i + 2));
+        const __m128d t = _mm_mul_pd(_mm_sub_pd(v, vmn), vs);
+        inside &= _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(t, lo), _mm_cmple_pd(t, hi)));
+        const __m128d q =
+            _mm_min_pd(_mm_max_pd(_mm_sub_pd(_mm_add_pd(t, magic), magic), zero), top);
+        return _mm_cvttpd_epi32(q); // two int32 in the low half
+    };
+    for (; x + 8 <= w; x += 8) {
+        const __m128i a = _mm_unpacklo_epi64(two(x), two(x + 2));
+        const __m128i b = _mm_unpacklo_epi64(two(x + 4), two(x + 6));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(g + x), bytes);
+    }
+    bad = inside != 3;
+#endif
+    for (; x < w && !bad; ++x) {
+        const double t = (r[x].r - mn) * s;
+        if (!(t >= -1.0 && t <= 256.0)) bad = true;
+        g[x] = uint8_t(scaledGrey(r[x].r, mn, s));
+    }
+    if (bad)
+        for (x = 0; x < w; ++x)
+            g[x] = uint8_t(scaledGrey(r[x].r, mn, s));
+}
+
+// Rounded real parts of the corner scaled to 0..255, handed to putRow(y, values, count) a row at
+// a time.
+template <typename PutRow>
+void scaledReal(const TCimage& Image, const Plane& Bild, int SizeX, int SizeY, PutRow putRow) {
+    const int rows = std::clamp(SizeY, 0, Image.side()), cols = std::clamp(SizeX, 0, Image.side());
+    double mn = 10000000, mx = -10000000;
+    realRange(Image, rows, cols, mn, mx);
     const double s = mx > mn ? 255.0 / (mx - mn) : 1.0;
     const int h = std::min(rows, Bild.height()), w = std::min(cols, Bild.width());
+    std::vector<uint8_t> g(size_t(std::max(w, 0)));
     for (int y = 0; y < h; ++y) {
-        const tcomplex* r = Image.row(y);
-        for (int x = 0; x < w; ++x) put(x, y, int(std::clamp<int64_t>(roundEven((r[x].r - mn) * s), 0, 255)));
+        scaledRow(Image.row(y), w, mn, s, g.data());
+        putRow(y, g.data(), w);
     }
 }
 
-void putByte(Plane& p, int x, int y, int color, uint8_t v) {
-    if (color >= 0 && color <= 2)
-        p.at(x, y, color) = v;
-    else
-        p.setGrey(x, y, v);
+// Writes value(x) for x < w into channel color of row y, or into all three channels when color
+// names none.
+template <typename Value> void putRow(Plane& p, int y, int color, int w, Value value) {
+    uint8_t* q = p.row(y);
+    if (color >= 0 && color <= 2) {
+        for (int x = 0; x < w; ++x)
+            q[3 * x + color] = value(x);
+    } else {
+        for (int x = 0; x < w; ++x)
+            q[3 * x] = q[3 * x + 1] = q[3 * x + 2] = value(x);
+    }
 }
 
 // Heat-map colour of v: dark red ramp, then red to yellow, then yellow to white.
@@ -599,14 +690,16 @@ inline int64_t heatValue(double v) {
 } // namespace
 
 void SetComplexToImage(Plane& Bild, const TCimage& Image, int SizeX, int color, int SizeY) {
-    scaledReal(Image, Bild, SizeX, SizeY,
-               [&](int x, int y, int g) { putByte(Bild, x, y, color, uint8_t(g)); });
+    scaledReal(Image, Bild, SizeX, SizeY, [&](int y, const uint8_t* g, int w) {
+        putRow(Bild, y, color, w, [g](int x) { return g[x]; });
+    });
 }
 
 void SetComplexToImageBin(Plane& Bild, const TCimage& Image, int SizeX, int Th, int Color,
                           int SizeY) {
-    scaledReal(Image, Bild, SizeX, SizeY,
-               [&](int x, int y, int g) { putByte(Bild, x, y, Color, g > Th ? 255 : 0); });
+    scaledReal(Image, Bild, SizeX, SizeY, [&](int y, const uint8_t* g, int w) {
+        putRow(Bild, y, Color, w, [g, Th](int x) { return uint8_t(g[x] > Th ? 255 : 0); });
+    });
 }
 
 void SetComplexToImageRE(Plane& Bild, const TCimage& Image, int Size, double factor, int color) {
@@ -700,24 +793,48 @@ double MaxAmp(FftWorkspace& ws, int size, const TCimage& Image, double& f1, doub
     ws.fa.fill(0);
     double best = 0;
     const int n = std::clamp(size, 0, Image.side());
-    // 2. Ring maxima below radius 40 and the strongest entry.
-    for (int v = 0; v < n; ++v) {
-        const int fv = signedFreq(v, n);
+    // 2. Ring maxima below radius 40 and the strongest entry, scanned column by column. The
+    // squared amplitudes of ColumnBlock columns are gathered first, a plane row at a time, so the
+    // scan reads whole cache lines. Outside radius 40 only a new strongest entry matters: an
+    // entry whose squared amplitude lies below `gate` (a millionth under the square of the
+    // strongest) cannot be clearly greater, so its roots are not taken.
+    constexpr int ColumnBlock = 8;
+    std::vector<double> power(size_t(ColumnBlock) * size_t(n));
+    double gate = 0;
+    for (int v0 = 0; v0 < n; v0 += ColumnBlock) {
+        const int nb = std::min(ColumnBlock, n - v0);
         for (int u = 0; u < n; ++u) {
-            if (u == 0 && v == 0) continue;
-            const double a = amplitude(Image.at(u, v));
-            const int fu = signedFreq(u, n);
-            const double r = std::sqrt(double(fu * fu + fv * fv));
-            const int c = iround(r);
-            if (c < 40 && a > 1 && a > ws.fa[c]) {
-                ws.fa[c] = a;
-                ws.ff[c] = r;
-            }
-            if (clearlyGreater(a, best)) {
-                best = a;
-                f1 = r;
-                dx = u;
-                dy = v;
+            const tcomplex* q = Image.row(u) + v0;
+            for (int k = 0; k < nb; ++k)
+                power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
+        }
+        for (int k = 0; k < nb; ++k) {
+            const int v = v0 + k;
+            const int fv = signedFreq(v, n);
+            const double* pv = power.data() + size_t(k) * n;
+            for (int u = 0; u < n; ++u) {
+                if (u == 0 && v == 0) continue;
+                const int fu = signedFreq(u, n);
+                const int d2 = fu * fu + fv * fv;
+                const double p = pv[u];
+                const bool inner = d2 <= 40 * 40;
+                if (!inner && !(p > gate)) continue;
+                const double a = std::sqrt(p);
+                const double r = std::sqrt(double(d2));
+                if (inner) {
+                    const int c = iround(r);
+                    if (c < 40 && a > 1 && a > ws.fa[c]) {
+                        ws.fa[c] = a;
+                        ws.ff[c] = r;
+                    }
+                }
+                if (clearlyGreater(a, best)) {
+                    best = a;
+                    gate = best * best * 0.999999;
+                    f1 = r;
+                    dx = u;
+                    dy = v;
+                }
             }
         }
     }
@@ -780,18 +897,46 @@ double GetMaxAmp(FftWorkspace& ws, int size, double f1, double f2, double& w,
     ws.fw.fill(0);
     int answer = 0;
     const int n = std::clamp(size, 0, Image.side());
-    for (int v = 1; v < n; ++v) {
-        const int fv = signedFreq(v, n);
+    // Column by column as in MaxAmp, the squared amplitudes of a block of columns gathered a
+    // plane row at a time. An entry whose squared amplitude lies below its ring's gate (a
+    // millionth under the square of the ring's strongest) cannot be clearly greater.
+    constexpr int ColumnBlock = 8;
+    std::vector<double> power(size_t(ColumnBlock) * size_t(n));
+    TCLine gate;
+    gate.fill(0);
+    for (int v0 = 1; v0 < n; v0 += ColumnBlock) {
+        const int nb = std::min(ColumnBlock, n - v0);
         for (int u = 1; u < n; ++u) {
-            const double a = amplitude(Image.at(u, v));
-            const int fu = signedFreq(u, n);
-            const double r = std::sqrt(double(fu * fu + fv * fv));
-            const int c = iround(r);
-            if (clearlyGreater(a, ws.fa[c])) {
-                ws.fa[c] = a;
-                ws.fw[c] = GetWinkelDrad(fu, fv);
-                ws.ff[c] = r;
-                if (f1 <= r && r <= f2 && ws.fa[c] > ws.fa[answer]) answer = c;
+            const tcomplex* q = Image.row(u) + v0;
+            for (int k = 0; k < nb; ++k)
+                power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
+        }
+        for (int k = 0; k < nb; ++k) {
+            const int v = v0 + k;
+            const int fv = signedFreq(v, n);
+            const double* pv = power.data() + size_t(k) * n;
+            // The ring c = iround(sqrt(d2)) of the squared radius d2 >= 1 is the whole number
+            // with c^2 - c < d2 <= c^2 + c (a root of a whole number never lies within rounding
+            // of a half), followed as d2 changes along the row.
+            int c = 0;
+            for (int u = 1; u < n; ++u) {
+                const int fu = signedFreq(u, n);
+                const int d2 = fu * fu + fv * fv;
+                while (d2 > c * c + c)
+                    ++c;
+                while (d2 <= c * c - c)
+                    --c;
+                const double p = pv[u];
+                if (!(p > gate[c])) continue;
+                const double a = std::sqrt(p);
+                const double r = std::sqrt(double(d2));
+                if (clearlyGreater(a, ws.fa[c])) {
+                    ws.fa[c] = a;
+                    gate[c] = a * a * 0.999999;
+                    ws.fw[c] = GetWinkelDrad(fu, fv);
+                    ws.ff[c] = r;
+                    if (f1 <= r && r <= f2 && ws.fa[c] > ws.fa[answer]) answer = c;
+                }
             }
         }
     }
