@@ -10,8 +10,10 @@
 #include "imaging/filters.h"
 #include "imaging/sharpness.h"
 #include "guided_reference.h"
+#include "screen_picture.h"
 
 using namespace taviron;
+using taviron::test_pictures::screenPlane;
 
 namespace {
 
@@ -62,20 +64,6 @@ Plane noisePlane(int w, int h, unsigned seed) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int b = 0; b < 3; ++b) p.at(x, y, b) = uint8_t(rng() & 0xFF);
-    return p;
-}
-
-Plane screenPlane(int w, int h, double period, unsigned seed) {
-    Plane p(w, h);
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> noise(0, 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double cx = std::fmod(x + 0.37 * y, period) - period / 2;
-            const double cy = std::fmod(y - 0.37 * x + 1000 * period, period) - period / 2;
-            const double t = std::clamp(std::hypot(cx, cy) - period / 4, 0.0, 2.0) / 2.0;
-            p.setGrey(x, y, uint8_t(std::clamp(std::lround(30 + 200 * t + noise(rng)), 0L, 255L)));
-        }
     return p;
 }
 

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "guided_reference.h"
+#include "screen_picture.h"
 #include "imaging/filters.h"
 #include "imaging/grey_planes.h"
 #include "imaging/grey_steps.h"
 #include "imaging/sharpness.h"
 
 using namespace taviron;
+using taviron::test_pictures::screenPlane;
 
 namespace {
 
@@ -30,28 +32,14 @@ Plane greyNoise(int w, int h, int lo, int hi, unsigned seed) {
     return p;
 }
 
-Plane greyScreen(int w, int h, double period, unsigned seed) {
-    Plane p(w, h);
-    std::mt19937 rng(seed);
-    std::normal_distribution<double> noise(0, 3);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double cx = std::fmod(x + 0.37 * y, period) - period / 2;
-            const double cy = std::fmod(y - 0.37 * x + 1000 * period, period) - period / 2;
-            const double t = std::clamp(std::hypot(cx, cy) - period / 4, 0.0, 2.0) / 2.0;
-            p.setGrey(x, y, uint8_t(std::clamp(std::lround(30 + 200 * t + noise(rng)), 0L, 255L)));
-        }
-    return p;
-}
-
 std::vector<Plane> greyPictures() {
     std::vector<Plane> v;
     v.push_back(greyNoise(257, 131, 0, 255, 1));
     v.push_back(greyNoise(97, 61, 100, 101, 2)); // variances near zero
     v.push_back(greyNoise(64, 41, 0, 1, 3));
     v.push_back(greyNoise(45, 38, 250, 255, 4));
-    v.push_back(greyScreen(320, 256, 9.5, 5));
-    v.push_back(greyScreen(161, 97, 23, 6));
+    v.push_back(screenPlane(320, 256, 9.5, 5));
+    v.push_back(screenPlane(161, 97, 23, 6));
     Plane flat(40, 30);
     flat.fill(128);
     v.push_back(flat);
