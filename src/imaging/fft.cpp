@@ -785,6 +785,18 @@ void BandStopFilter(int low, int high, int size, TCimage& Image, double amp) {
 // ---------------------------------------------------------------------------------------------
 // Frequency searches
 
+namespace {
+// Power (squared amplitude) of columns v0 .. v0 + nb - 1 of rows u0 .. n - 1, gathered column by
+// column: power[k * n + u] for column v0 + k, so the scans read each column as one line.
+void columnPowers(const TCimage& Image, int v0, int nb, int u0, int n, std::vector<double>& power) {
+    for (int u = u0; u < n; ++u) {
+        const tcomplex* q = Image.row(u) + v0;
+        for (int k = 0; k < nb; ++k)
+            power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
+    }
+}
+} // namespace
+
 double MaxAmp(FftWorkspace& ws, int size, const TCimage& Image, double& f1, double& f2,
               double& f3, double& dx, double& dy, double& maxb) {
     // 1.
@@ -803,11 +815,7 @@ double MaxAmp(FftWorkspace& ws, int size, const TCimage& Image, double& f1, doub
     double gate = 0;
     for (int v0 = 0; v0 < n; v0 += ColumnBlock) {
         const int nb = std::min(ColumnBlock, n - v0);
-        for (int u = 0; u < n; ++u) {
-            const tcomplex* q = Image.row(u) + v0;
-            for (int k = 0; k < nb; ++k)
-                power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
-        }
+        columnPowers(Image, v0, nb, 0, n, power);
         for (int k = 0; k < nb; ++k) {
             const int v = v0 + k;
             const int fv = signedFreq(v, n);
@@ -906,11 +914,7 @@ double GetMaxAmp(FftWorkspace& ws, int size, double f1, double f2, double& w,
     gate.fill(0);
     for (int v0 = 1; v0 < n; v0 += ColumnBlock) {
         const int nb = std::min(ColumnBlock, n - v0);
-        for (int u = 1; u < n; ++u) {
-            const tcomplex* q = Image.row(u) + v0;
-            for (int k = 0; k < nb; ++k)
-                power[size_t(k) * n + u] = q[k].r * q[k].r + q[k].i * q[k].i;
-        }
+        columnPowers(Image, v0, nb, 1, n, power);
         for (int k = 0; k < nb; ++k) {
             const int v = v0 + k;
             const int fv = signedFreq(v, n);
