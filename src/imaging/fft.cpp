@@ -238,7 +238,7 @@ typedef long long v4di __attribute__((vector_size(32)));
 // Gathers columns j0 .. j0 + lanes - 1 of rows 0..nx-1 in bit-reversed row order into the lanes.
 // With packB, the real parts of columns j0 + L .. j0 + L + lanesB - 1 go into the imaginary
 // parts instead (two real columns per complex lane). Returns true when every imaginary part read
-// from the plane is 0.
+// from the plane is 0; a pair gather stops at the first one that is not.
 template <int L>
 [[gnu::always_inline]] inline bool gatherColumns(const TCimage& c, const FftPlans::Plan& p, int nx,
                                                  int j0, int lanes, bool packB, int lanesB,
@@ -271,6 +271,9 @@ template <int L>
                 }
             }
             nonzero |= (any[0] | any[1] | any[2] | any[3]) != 0;
+            // A pair gather that meets an imaginary part is thrown away by its caller, which
+            // gathers the block again as complex columns: no need to read on.
+            if (packB && nonzero) return false;
             continue;
         }
         for (int l = 0; l < lanes; ++l) {
@@ -284,6 +287,7 @@ template <int L>
                 nonzero |= src[L + l].i != 0;
             }
             for (int l = lanesB; l < L; ++l) m[l] = 0;
+            if (nonzero) return false;
         } else {
             for (int l = 0; l < lanes; ++l) m[l] = src[l].i;
             for (int l = lanes; l < L; ++l) m[l] = 0;
