@@ -398,8 +398,8 @@ TAVIRON_FFT_CLONES void transformRows(TCimage& c, int rows, int ny, bool inverse
     for (int i0 = 0; i0 < rows; i0 += L) {
         const int lanes = std::min(L, rows - i0);
         if (lanes == L && ny >= 4) {
-            // Whole blocks: 4 x 4 transposes in natural order, then the bit-reversal as swaps
-            // of whole points (all lanes at once).
+            // Whole blocks: 4 x 4 transposes, each point stored at once in its bit-reversed
+            // place (all lanes at once).
             for (int q = 0; q < L; q += 4) {
                 const tcomplex* s0 = c.row(i0 + q);
                 const tcomplex* s1 = c.row(i0 + q + 1);
@@ -413,26 +413,15 @@ TAVIRON_FFT_CLONES void transformRows(TCimage& c, int rows, int ny, bool inverse
                     splitComplex(s3 + k, r3, m3);
                     transpose4(r0, r1, r2, r3);
                     transpose4(m0, m1, m2, m3);
-                    double* rd = re + size_t(k) * L + q;
-                    double* md = im + size_t(k) * L + q;
-                    Lane<4>::store(rd, r0), Lane<4>::store(rd + L, r1);
-                    Lane<4>::store(rd + 2 * L, r2), Lane<4>::store(rd + 3 * L, r3);
-                    Lane<4>::store(md, m0), Lane<4>::store(md + L, m1);
-                    Lane<4>::store(md + 2 * L, m2), Lane<4>::store(md + 3 * L, m3);
-                }
-            }
-            for (int k = 0; k < ny; ++k) {
-                const int b = int(p.bitrev[k]);
-                if (b <= k) continue;
-                double* rk = re + size_t(k) * L;
-                double* rb = re + size_t(b) * L;
-                double* mk = im + size_t(k) * L;
-                double* mb = im + size_t(b) * L;
-                for (int l = 0; l < L; l += 4) {
-                    const v4d a = Lane<4>::load(rk + l), d = Lane<4>::load(rb + l);
-                    Lane<4>::store(rk + l, d), Lane<4>::store(rb + l, a);
-                    const v4d e = Lane<4>::load(mk + l), f = Lane<4>::load(mb + l);
-                    Lane<4>::store(mk + l, f), Lane<4>::store(mb + l, e);
+                    // Point k + j goes to its bit-reversed place.
+                    const size_t b0 = size_t(p.bitrev[k]) * L + q;
+                    const size_t b1 = size_t(p.bitrev[k + 1]) * L + q;
+                    const size_t b2 = size_t(p.bitrev[k + 2]) * L + q;
+                    const size_t b3 = size_t(p.bitrev[k + 3]) * L + q;
+                    Lane<4>::store(re + b0, r0), Lane<4>::store(re + b1, r1);
+                    Lane<4>::store(re + b2, r2), Lane<4>::store(re + b3, r3);
+                    Lane<4>::store(im + b0, m0), Lane<4>::store(im + b1, m1);
+                    Lane<4>::store(im + b2, m2), Lane<4>::store(im + b3, m3);
                 }
             }
             passes<L, 4>(p, re, im, inverse);
