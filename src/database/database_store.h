@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QSqlQuery;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -188,6 +190,8 @@ private:
     void rollback();
     DbError whereClause(DbTable t, const DbFilter& f, QString& sql, QVariantList& binds) const;
     QString selectExpr(DbTable t, const QString& column) const;
+    // Appends the select expression of each column to exprs; an unknown column is an error.
+    DbError selectExprs(DbTable t, const QStringList& columns, QStringList& exprs) const;
     DbError readPicture(DbTable t, qint64 id, Plane& out);
 
     QString conn_;
@@ -202,5 +206,9 @@ private:
 
 // Text of an engine error with its native code, for the error box.
 QString sqlErrorText(const QSqlError& e);
+
+// Hands the rows of an executed query to row until it returns false; an engine error on the way
+// is returned.
+DbError streamQuery(QSqlQuery& q, const std::function<bool(const std::vector<QVariant>&)>& row);
 
 } // namespace taviron

@@ -19,12 +19,7 @@ DbError DatabaseStore::streamIdRange(DbTable t, qint64 first, qint64 last,
     const QSqlDriver* drv = db.driver();
     const QString id = drv->escapeIdentifier(QStringLiteral("ID"), QSqlDriver::FieldName);
     QStringList exprs{id};
-    for (const QString& c : columns) {
-        if (!findColumn(t, c))
-            return DbError::other(
-                QStringLiteral("The table \"%1\" has no column \"%2\".").arg(tableName(t), c));
-        exprs << selectExpr(t, c);
-    }
+    if (DbError e = selectExprs(t, columns, exprs)) return e;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!dbRun(q,
@@ -33,14 +28,7 @@ DbError DatabaseStore::streamIdRange(DbTable t, qint64 first, qint64 last,
                         drv->escapeIdentifier(tableName(t), QSqlDriver::TableName), id),
                {first, last}))
         return DbError::other(sqlErrorText(q.lastError()));
-    std::vector<QVariant> values(size_t(exprs.size()));
-    while (q.next()) {
-        for (int i = 0; i < exprs.size(); ++i)
-            values[size_t(i)] = q.value(i);
-        if (!row(values)) break;
-    }
-    if (q.lastError().isValid()) return DbError::other(sqlErrorText(q.lastError()));
-    return {};
+    return streamQuery(q, row);
 }
 
 DbError DatabaseStore::streamIdList(DbTable t, const std::vector<qint64>& ids,
@@ -71,12 +59,7 @@ DbError DatabaseStore::streamIdList(DbTable t, const std::vector<qint64>& ids,
     const QString table = drv->escapeIdentifier(tableName(t), QSqlDriver::TableName);
     const QString id = drv->escapeIdentifier(QStringLiteral("ID"), QSqlDriver::FieldName);
     QStringList exprs{table + QLatin1Char('.') + id};
-    for (const QString& c : columns) {
-        if (!findColumn(t, c))
-            return DbError::other(
-                QStringLiteral("The table \"%1\" has no column \"%2\".").arg(tableName(t), c));
-        exprs << selectExpr(t, c);
-    }
+    if (DbError e = selectExprs(t, columns, exprs)) return e;
     // The IDs as one JSON array: no list of bound values to parse and bind.
     QByteArray list("[");
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -93,14 +76,7 @@ DbError DatabaseStore::streamIdList(DbTable t, const std::vector<qint64>& ids,
                    .arg(exprs.join(", "), table, id),
                {QString::fromLatin1(list)}))
         return DbError::other(sqlErrorText(q.lastError()));
-    std::vector<QVariant> values(size_t(exprs.size()));
-    while (q.next()) {
-        for (int i = 0; i < exprs.size(); ++i)
-            values[size_t(i)] = q.value(i);
-        if (!row(values)) break;
-    }
-    if (q.lastError().isValid()) return DbError::other(sqlErrorText(q.lastError()));
-    return {};
+    return streamQuery(q, row);
 }
 
 DbError DatabaseStore::beginBackup(BackupRow& row, int waitMs) {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include "database/database_store.h"
 #include "database/db_dialect.h"
@@ -108,6 +109,27 @@ DbError DatabaseStore::listIds(DbTable t, const DbFilter& f, const QString& orde
     return {};
 }
 
+DbError DatabaseStore::selectExprs(DbTable t, const QStringList& columns,
+                                   QStringList& exprs) const {
+    for (const QString& c : columns) {
+        if (!findColumn(t, c)) return unknownColumn(t, c);
+        exprs << selectExpr(t, c);
+    }
+    return {};
+}
+
+DbError streamQuery(QSqlQuery& q, const std::function<bool(const std::vector<QVariant>&)>& row) {
+    const int n = q.record().count();
+    std::vector<QVariant> values(static_cast<size_t>(n));
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            values[size_t(i)] = q.value(i);
+        if (!row(values)) break;
+    }
+    if (q.lastError().isValid()) return DbError::other(sqlErrorText(q.lastError()));
+    return {};
+}
+
 DbError DatabaseStore::readRows(DbTable t, const std::vector<qint64>& ids,
                                 const QStringList& columns,
                                 std::vector<std::vector<QVariant>>& rows) {
@@ -115,10 +137,7 @@ DbError DatabaseStore::readRows(DbTable t, const std::vector<qint64>& ids,
     QSqlDatabase db = connection();
     const QSqlDriver* drv = db.driver();
     QStringList exprs{drv->escapeIdentifier(QStringLiteral("ID"), QSqlDriver::FieldName)};
-    for (const QString& c : columns) {
-        if (!findColumn(t, c)) return unknownColumn(t, c);
-        exprs << selectExpr(t, c);
-    }
+    if (DbError e = selectExprs(t, columns, exprs)) return e;
     QHash<qint64, std::vector<QVariant>> found;
     constexpr size_t Chunk = 500;
     for (size_t at = 0; at < ids.size(); at += Chunk) {
@@ -162,10 +181,7 @@ DbError DatabaseStore::streamRows(DbTable t, const DbFilter& f, const QStringLis
     QSqlDatabase db = connection();
     const QSqlDriver* drv = db.driver();
     QStringList exprs;
-    for (const QString& c : columns) {
-        if (!findColumn(t, c)) return unknownColumn(t, c);
-        exprs << selectExpr(t, c);
-    }
+    if (DbError e = selectExprs(t, columns, exprs)) return e;
     if (exprs.isEmpty()) return DbError::other(QStringLiteral("No column chosen."));
     QString where;
     QVariantList binds;
@@ -180,14 +196,7 @@ DbError DatabaseStore::streamRows(DbTable t, const DbFilter& f, const QStringLis
                         drv->escapeIdentifier(QStringLiteral("ID"), QSqlDriver::FieldName)),
                binds))
         return DbError::other(sqlErrorText(q.lastError()));
-    std::vector<QVariant> values(size_t(exprs.size()));
-    while (q.next()) {
-        for (int i = 0; i < exprs.size(); ++i)
-            values[size_t(i)] = q.value(i);
-        if (!row(values)) break;
-    }
-    if (q.lastError().isValid()) return DbError::other(sqlErrorText(q.lastError()));
-    return {};
+    return streamQuery(q, row);
 }
 
 DbError DatabaseStore::updateCell(DbTable t, qint64 id, const QString& column, const QVariant& old,
