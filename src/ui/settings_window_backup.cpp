@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include "config/language_ids.h"
 #include "database/database_store.h"
@@ -35,6 +36,21 @@ QString tooLong(const QString& dir) {
     return QStringLiteral("The folder name is longer than %1 characters:\n%2")
         .arg(DirLength)
         .arg(dir);
+}
+
+// Changes the stored "BACKUP" row inside the write lock, so only the fields change sets are
+// written and another station's last-export times stay as they are.
+DbError changeBackupRow(DatabaseStore& s, const std::function<void(BackupRow&)>& change) {
+    BackupRow row;
+    DbError e = s.beginBackup(row, s.busyTimeoutMs);
+    if (e) return e;
+    change(row);
+    e = s.writeBackup(row);
+    if (e) {
+        s.abortBackup();
+        return e;
+    }
+    return s.endBackup();
 }
 
 } // namespace
@@ -151,18 +167,12 @@ void TFrmSettings::ApplybtnClick() {
         return;
     }
     // Only the folder and the time change; the last-export times stay as the database has them.
-    BackupRow row;
-    DbError e = s->beginBackup(row, s->busyTimeoutMs);
-    if (!e) {
-        row.DIR = dir;
-        row.Time = std::max(0, BackUpTimeList->currentIndex());
-        e = s->writeBackup(row);
-        if (e)
-            s->abortBackup();
-        else
-            e = s->endBackup();
-    }
-    if (e) tell(dbErrorText(e));
+    const int time = std::max(0, BackUpTimeList->currentIndex());
+    if (DbError e = changeBackupRow(*s, [&](BackupRow& row) {
+            row.DIR = dir;
+            row.Time = time;
+        }))
+        tell(dbErrorText(e));
     UpdateExportConfig();
 }
 
@@ -173,17 +183,10 @@ void TFrmSettings::ResetbtnClick() {
         return;
     }
     const QDateTime t(ResetDate->date(), TimePicker->time());
-    BackupRow row;
-    DbError e = s->beginBackup(row, s->busyTimeoutMs);
-    if (!e) {
-        row.Mask = row.Plate = row.Structure = row.Film = t;
-        e = s->writeBackup(row);
-        if (e)
-            s->abortBackup();
-        else
-            e = s->endBackup();
-    }
-    if (e) tell(dbErrorText(e));
+    if (DbError e = changeBackupRow(*s, [&](BackupRow& row) {
+            row.Mask = row.Plate = row.Structure = row.Film = t;
+        }))
+        tell(dbErrorText(e));
     UpdateExportConfig();
 }
 
