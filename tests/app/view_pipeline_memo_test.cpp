@@ -12,6 +12,7 @@
 #include "app/workbench.h"
 #include "app/workbench_io.h"
 #include "imaging/sharpness.h"
+#include "loaded_scene.h"
 #include "synth_files.h"
 
 using namespace taviron;
@@ -25,23 +26,7 @@ std::unique_ptr<Workbench> loadedScreen(int page, double ruling) {
     sc.blurSigma = 1.2;
     sc.supersampling = 2;
     sc.material = page == PG_FILM ? synth::filmMaterial() : synth::plateMaterial();
-    synth::Exposure ex;
-    ex.series = false;
-    ex.idealNoise = 2.0;
-    const auto fn =
-        std::filesystem::temp_directory_path() / ("taviron-memo-" + std::to_string(page) + ".TVN");
-    EXPECT_TRUE(synth::writeTvn(synth::makeImage(sc, {}, ex, page), fn).ok);
-    auto wb = std::make_unique<Workbench>();
-    ImageFileOptions io;
-    io.homeDir = std::filesystem::temp_directory_path();
-    EXPECT_TRUE(loadImageFile(*wb, fn, io).ok);
-    std::error_code ec;
-    std::filesystem::remove(fn, ec);
-    std::filesystem::path json = fn;
-    json += ".json";
-    std::filesystem::remove(json, ec);
-    wb->page = page;
-    return wb;
+    return testing_app::loadedScene(sc, page, "memo");
 }
 
 // What a procedure does to the view between two refreshes: draws into rbmp, changes dbmp.

@@ -16,6 +16,7 @@
 #include "imaging/grey_planes.h"
 #include "imaging/sharpness.h"
 #include "../imaging/guided_reference.h"
+#include "loaded_scene.h"
 #include "synth_files.h"
 
 using namespace taviron;
@@ -69,23 +70,7 @@ void stepByStep(Workbench& wb, const DisplaySettings& s) {
 }
 
 std::unique_ptr<Workbench> loaded(const synth::Scene& scene, int page) {
-    synth::Exposure ex;
-    ex.series = false;
-    ex.idealNoise = 2.0;
-    const auto fn = std::filesystem::temp_directory_path() /
-                    ("taviron-pipeline-" + std::to_string(page) + ".TVN");
-    EXPECT_TRUE(synth::writeTvn(synth::makeImage(scene, {}, ex, page), fn).ok);
-    auto wb = std::make_unique<Workbench>();
-    ImageFileOptions io;
-    io.homeDir = std::filesystem::temp_directory_path();
-    EXPECT_TRUE(loadImageFile(*wb, fn, io).ok);
-    std::error_code ec;
-    std::filesystem::remove(fn, ec);
-    std::filesystem::path json = fn;
-    json += ".json";
-    std::filesystem::remove(json, ec);
-    wb->page = page;
-    return wb;
+    return testing_app::loadedScene(scene, page, "pipeline");
 }
 
 } // namespace
