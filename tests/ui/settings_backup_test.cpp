@@ -22,33 +22,14 @@
 #include "ui/settings_window.h"
 #include "ui/shell_windows.h"
 #include "ui_fixture.h"
+#include "../settings/full_disk.h"
 
 using namespace taviron;
 using namespace taviron::testing_ui;
 
 namespace {
 
-// A QSaveFile on a disk that fills up after `room` bytes.
-class FullDisk : public QSaveFile {
-public:
-    FullDisk(const QString& path, qint64 room) : QSaveFile(path), room_(room) {}
-
-protected:
-    qint64 writeData(const char* d, qint64 n) override {
-        const qint64 take = std::min(n, room_ - written_);
-        if (take <= 0) {
-            setErrorString(QStringLiteral("No space left on device"));
-            return -1;
-        }
-        const qint64 done = QSaveFile::writeData(d, take);
-        if (done > 0) written_ += done;
-        return done;
-    }
-
-private:
-    qint64 room_;
-    qint64 written_ = 0;
-};
+using taviron::testing_backup::FullDisk;
 
 QDateTime at(const char* text) {
     return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
