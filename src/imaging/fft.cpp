@@ -24,7 +24,7 @@ void TCimage::ensure(int side) {
     // A large plane asks for huge pages before its first touch, so that the transform's passes
     // down the columns (one row apart each) do not run out of address translations. Only a
     // hint: without them the plane works the same.
-    std::vector<tcomplex> grown;
+    std::vector<tcomplex, PlaneAllocator<tcomplex>> grown;
     const size_t count = size_t(side) * side;
     grown.reserve(count);
     constexpr uintptr_t HugePage = uintptr_t(2) << 20;
@@ -59,6 +59,26 @@ const FftPlans::Plan& FftPlans::get(int log2n) {
         p.wr[k] = double(std::cos(a));
         p.wi[k] = double(-std::sin(a));
     }
+    // The radix-4 passes' twiddles w^k, w^2k, w^3k of w = exp(-+2 pi i / 4 h), for h = firstH,
+    // 4 firstH, ... and k < h, one after the other: the pass of h starts at 2 (h - firstH).
+    p.firstH = log2n % 2 ? 2 : 1;
+    for (int inverse = 0; inverse < 2; ++inverse) {
+        std::vector<double>& tw = p.passTw[size_t(inverse)];
+        tw.clear();
+        const double s = inverse ? -1.0 : 1.0;
+        // w^m = exp(-2 pi i m / n) from the table of the first half turn; the second half turn
+        // is its negative.
+        auto twiddle = [&](int m) {
+            const bool second = m >= n / 2;
+            const size_t i = size_t(second ? m - n / 2 : m);
+            tw.push_back(second ? -p.wr[i] : p.wr[i]);
+            tw.push_back(s * (second ? -p.wi[i] : p.wi[i]));
+        };
+        for (int h = p.firstH; 4 * h <= n; h *= 4) {
+            const int step = n / (4 * h);
+            for (int k = 0; k < h; ++k) twiddle(k * step), twiddle(2 * k * step), twiddle(3 * k * step);
+        }
+    }
     p.bitrev.resize(n);
     for (int i = 0; i < n; ++i) {
         uint32_t r = 0;
@@ -90,16 +110,17 @@ typedef double v4du __attribute__((vector_size(32), aligned(8)));
 template <int W> struct Lane;
 template <> struct Lane<1> {
     using V = double;
-    static V load(const double* p) { return *p; }
-    static void store(double* p, V v) { *p = v; }
-    static V splat(double d) { return d; }
+    [[gnu::always_inline]] static V load(const double* p) { return *p; }
+    [[gnu::always_inline]] static void store(double* p, V v) { *p = v; }
+    [[gnu::always_inline]] static V splat(double d) { return d; }
 };
 template <> struct Lane<4> {
     using V = v4d;
-    static V load(const double* p) { return *reinterpret_cast<const v4du*>(p); }
-    static void store(double* p, V v) { *reinterpret_cast<v4du*>(p) = v; }
-    static V splat(double d) { return V{d, d, d, d}; }
+    [[gnu::always_inline]] static V load(const double* p) { return *reinterpret_cast<const v4du*>(p); }
+    [[gnu::always_inline]] static void store(double* p, V v) { *reinterpret_cast<v4du*>(p) = v; }
+    [[gnu::always_inline]] static V splat(double d) { return V{d, d, d, d}; }
 };
+
 
 // Decimation-in-time passes over B interleaved lines already in bit-reversed order: point i of
 // lane l is re[i * B + l], im[i * B + l]. Every butterfly uses one set of twiddles for all lanes,
@@ -107,75 +128,67 @@ template <> struct Lane<4> {
 // others are radix-4 passes. A radix-4 pass over a block of 4 h points finds there the four
 // transforms of h points of the residues 0, 2, 1, 3 (mod 4) of the block's points (bit-reversed
 // order) and combines them with the twiddles w^k, w^2k, w^3k of w = exp(-+2 pi i / 4 h).
+
+// The radix-2 pass over points begin .. end-1.
 template <int B, int W>
-[[gnu::always_inline]] inline void passes(const FftPlans::Plan& p, double* re, double* im,
-                                          bool inverse) {
-    static_assert(B % W == 0);
+[[gnu::always_inline]] inline void radix2Pass(double* re, double* im, int begin, int end) {
     using L = Lane<W>;
     using V = typename L::V;
-    const int n = p.n;
-    int log2n = 0;
-    while ((1 << log2n) < n) ++log2n;
-    int h = 1;
-    if (log2n % 2) {
-        for (int a = 0; a < n; a += 2) {
-            double* ra = re + size_t(a) * B;
-            double* ia = im + size_t(a) * B;
-            for (int l = 0; l < B; l += W) {
-                const V xr = L::load(ra + l), xi = L::load(ia + l);
-                const V yr = L::load(ra + B + l), yi = L::load(ia + B + l);
-                L::store(ra + l, xr + yr);
-                L::store(ia + l, xi + yi);
-                L::store(ra + B + l, xr - yr);
-                L::store(ia + B + l, xi - yi);
-            }
+    for (int a = begin; a < end; a += 2) {
+        double* ra = re + size_t(a) * B;
+        double* ia = im + size_t(a) * B;
+        for (int l = 0; l < B; l += W) {
+            const V xr = L::load(ra + l), xi = L::load(ia + l);
+            const V yr = L::load(ra + B + l), yi = L::load(ia + B + l);
+            L::store(ra + l, xr + yr);
+            L::store(ia + l, xi + yi);
+            L::store(ra + B + l, xr - yr);
+            L::store(ia + B + l, xi - yi);
         }
-        h = 2;
     }
-    // The forward transform turns the odd outputs by -i, the inverse one by +i.
-    const double s = inverse ? -1.0 : 1.0;
-    // w^m = exp(-2 pi i m / n) from the table of the first half turn; the second half turn is
-    // its negative.
-    auto twiddle = [&](int m, double& c, double& d) {
-        const int half = n / 2;
-        if (m < half)
-            c = p.wr[size_t(m)], d = p.wi[size_t(m)];
-        else
-            c = -p.wr[size_t(m - half)], d = -p.wi[size_t(m - half)];
-    };
-    for (; 4 * h <= n; h *= 4) {
-        const size_t hb = size_t(h) * B;
-        const int step = n / (4 * h); // w of the pass is the table's w^step
-        for (int start = 0; start < n; start += 4 * h) {
-            for (int k = 0; k < h; ++k) {
-                double t[6];
-                twiddle(k * step, t[0], t[1]);
-                twiddle(2 * k * step, t[2], t[3]);
-                twiddle(3 * k * step, t[4], t[5]);
-                const V w1r = L::splat(t[0]), w1i = L::splat(s * t[1]);
-                const V w2r = L::splat(t[2]), w2i = L::splat(s * t[3]);
-                const V w3r = L::splat(t[4]), w3i = L::splat(s * t[5]);
-                const V sv = L::splat(s);
-                double* r0 = re + size_t(start + k) * B;
-                double* i0 = im + size_t(start + k) * B;
-                for (int l = 0; l < B; l += W) {
-                    const V ar = L::load(r0 + l), ai = L::load(i0 + l);
-                    const V br = L::load(r0 + hb + l), bi = L::load(i0 + hb + l);
-                    const V cr = L::load(r0 + 2 * hb + l), ci = L::load(i0 + 2 * hb + l);
-                    const V dr = L::load(r0 + 3 * hb + l), di = L::load(i0 + 3 * hb + l);
-                    // b holds residue 2 (w^2k), c residue 1 (w^k), d residue 3 (w^3k).
-                    const V t1r = w2r * br - w2i * bi, t1i = w2r * bi + w2i * br;
-                    const V t2r = w1r * cr - w1i * ci, t2i = w1r * ci + w1i * cr;
-                    const V t3r = w3r * dr - w3i * di, t3i = w3r * di + w3i * dr;
-                    const V s0r = ar + t1r, s0i = ai + t1i;
-                    const V s1r = ar - t1r, s1i = ai - t1i;
-                    const V s2r = t2r + t3r, s2i = t2i + t3i;
-                    // (t2 - t3) turned by -i (forward) or +i (inverse).
-                    const V s3r = sv * (t2i - t3i), s3i = sv * (t3r - t2r);
-                    L::store(r0 + l, s0r + s2r);
-                    L::store(i0 + l, s0i + s2i);
-                    L::store(r0 + 2 * hb + l, s0r - s2r);
-                    L::store(i0 + 2 * hb + l, s0i - s2i);
+}
+
+// The radix-4 pass of blocks of 4 h points over points begin .. end-1 (whole blocks); tw holds
+// the pass's twiddles (see FftPlans::Plan::passTw).
+template <int B, int W, bool Inverse>
+[[gnu::always_inline]] inline void radix4Pass(const double* tw, double* re, double* im, int h,
+                                              int begin, int end) {
+    using L = Lane<W>;
+    using V = typename L::V;
+    const size_t hb = size_t(h) * B;
+    for (int start = begin; start < end; start += 4 * h) {
+        for (int k = 0; k < h; ++k) {
+            const double* t = tw + 6 * size_t(k);
+            const V w1r = L::splat(t[0]), w1i = L::splat(t[1]);
+            const V w2r = L::splat(t[2]), w2i = L::splat(t[3]);
+            const V w3r = L::splat(t[4]), w3i = L::splat(t[5]);
+            double* r0 = re + size_t(start + k) * B;
+            double* i0 = im + size_t(start + k) * B;
+            for (int l = 0; l < B; l += W) {
+                const V ar = L::load(r0 + l), ai = L::load(i0 + l);
+                const V br = L::load(r0 + hb + l), bi = L::load(i0 + hb + l);
+                const V cr = L::load(r0 + 2 * hb + l), ci = L::load(i0 + 2 * hb + l);
+                const V dr = L::load(r0 + 3 * hb + l), di = L::load(i0 + 3 * hb + l);
+                // b holds residue 2 (w^2k), c residue 1 (w^k), d residue 3 (w^3k).
+                const V t1r = w2r * br - w2i * bi, t1i = w2r * bi + w2i * br;
+                const V t2r = w1r * cr - w1i * ci, t2i = w1r * ci + w1i * cr;
+                const V t3r = w3r * dr - w3i * di, t3i = w3r * di + w3i * dr;
+                const V s0r = ar + t1r, s0i = ai + t1i;
+                const V s1r = ar - t1r, s1i = ai - t1i;
+                const V s2r = t2r + t3r, s2i = t2i + t3i;
+                // (t2 - t3) turned by -i; the forward transform adds it to the second output,
+                // the inverse one (turning by +i) subtracts it.
+                const V s3r = t2i - t3i, s3i = t3r - t2r;
+                L::store(r0 + l, s0r + s2r);
+                L::store(i0 + l, s0i + s2i);
+                L::store(r0 + 2 * hb + l, s0r - s2r);
+                L::store(i0 + 2 * hb + l, s0i - s2i);
+                if constexpr (Inverse) {
+                    L::store(r0 + hb + l, s1r - s3r);
+                    L::store(i0 + hb + l, s1i - s3i);
+                    L::store(r0 + 3 * hb + l, s1r + s3r);
+                    L::store(i0 + 3 * hb + l, s1i + s3i);
+                } else {
                     L::store(r0 + hb + l, s1r + s3r);
                     L::store(i0 + hb + l, s1i + s3i);
                     L::store(r0 + 3 * hb + l, s1r - s3r);
@@ -186,13 +199,36 @@ template <int B, int W>
     }
 }
 
-// The passes are built for the baseline and for AVX2 with FMA; the loader picks the one the
-// processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TAVIRON_FFT_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
-#else
-#define TAVIRON_FFT_CLONES
-#endif
+// All passes. The passes whose blocks fit in a run of about 16 KB run one run after the other,
+// so that a run stays in the first-level cache through them; only the wider passes sweep the
+// whole buffer. The order of the butterflies' arithmetic is the same either way.
+template <int B, int W, bool Inverse>
+[[gnu::always_inline]] inline void passesIn(const FftPlans::Plan& p, double* re, double* im) {
+    static_assert(B % W == 0);
+    const int n = p.n;
+    const int first = p.firstH;
+    const double* tw = p.passTw[Inverse].data();
+    int run = first;
+    while (4 * run <= n && 4 * run * B * int(sizeof(tcomplex)) <= 16384) run *= 4;
+    for (int begin = 0; begin < n; begin += run) {
+        if (first == 2) radix2Pass<B, W>(re, im, begin, begin + run);
+        for (int h = first; 4 * h <= run; h *= 4)
+            radix4Pass<B, W, Inverse>(tw + 2 * (h - first), re, im, h, begin, begin + run);
+    }
+    int h = first;
+    while (4 * h <= run) h *= 4;
+    for (; 4 * h <= n; h *= 4)
+        radix4Pass<B, W, Inverse>(tw + 2 * (h - first), re, im, h, 0, n);
+}
+
+template <int B, int W>
+[[gnu::always_inline]] inline void passes(const FftPlans::Plan& p, double* re, double* im,
+                                          bool inverse) {
+    if (inverse)
+        passesIn<B, W, true>(p, re, im);
+    else
+        passesIn<B, W, false>(p, re, im);
+}
 
 // Lines along the first index are transformed ColumnLanes adjacent columns at a time (a real
 // corner packs twice as many into the real and imaginary parts); lines along the second index
@@ -297,12 +333,12 @@ template <int L>
 }
 
 // Complex transform of columns j0 .. j0 + lanes - 1 over the first nx rows.
-template <int L>
+template <int L, int W>
 [[gnu::always_inline]] inline void complexColumns(TCimage& c, const FftPlans::Plan& p, int nx,
                                                   int j0, int lanes, bool inverse, double scale,
                                                   double* re, double* im) {
     gatherColumns<L>(c, p, nx, j0, lanes, false, 0, re, im);
-    passes<L, 4>(p, re, im, inverse);
+    passes<L, W>(p, re, im, inverse);
     for (int i = 0; i < nx; ++i) {
         if (i + PrefetchRows < nx) prefetchRow(c.row(i + PrefetchRows) + j0, lanes, true);
         tcomplex* dst = c.row(i) + j0;
@@ -321,8 +357,9 @@ template <int L>
 // Transforms the ny columns 0..ny-1 of the first nx rows (lines along the first index). Returns
 // true when the corner was real: then only rows 0 .. nx/2 hold the result (the others are their
 // conjugates, row nx - u of row u), else every row does.
-TAVIRON_FFT_CLONES bool transformColumns(TCimage& c, int nx, int ny, bool inverse,
-                                         FftPlans& plans) {
+template <int W>
+[[gnu::always_inline]] inline bool columnsWith(TCimage& c, int nx, int ny, bool inverse,
+                                               FftPlans& plans) {
     constexpr int L = ColumnLanes;
     const FftPlans::Plan& p = plans.get(log2Exact(nx));
     const double scale = inverse ? 1.0 : 1.0 / nx;
@@ -339,11 +376,11 @@ TAVIRON_FFT_CLONES bool transformColumns(TCimage& c, int nx, int ny, bool invers
         if (!gatherColumns<L>(c, p, nx, j0, la, true, lb, re, im)) {
             // Not a picture: two complex blocks.
             allReal = false;
-            complexColumns<L>(c, p, nx, j0, la, inverse, scale, re, im);
-            if (lb > 0) complexColumns<L>(c, p, nx, j0 + L, lb, inverse, scale, re, im);
+            complexColumns<L, W>(c, p, nx, j0, la, inverse, scale, re, im);
+            if (lb > 0) complexColumns<L, W>(c, p, nx, j0 + L, lb, inverse, scale, re, im);
             continue;
         }
-        passes<L, 4>(p, re, im, inverse);
+        passes<L, W>(p, re, im, inverse);
         // Z = A + i B of the two real columns A, B: A(u) = (Z(u) + conj Z(-u)) / 2,
         // B(u) = (Z(u) - conj Z(-u)) / 2i.
         for (int u = 0; u <= mid; ++u) {
@@ -386,8 +423,9 @@ TAVIRON_FFT_CLONES bool transformColumns(TCimage& c, int nx, int ny, bool invers
 }
 
 // Transforms rows 0 .. rows-1 over their columns 0..ny-1 (lines along the second index).
-TAVIRON_FFT_CLONES void transformRows(TCimage& c, int rows, int ny, bool inverse,
-                                      FftPlans& plans) {
+template <int W>
+[[gnu::always_inline]] inline void rowsWith(TCimage& c, int rows, int ny, bool inverse,
+                                            FftPlans& plans) {
     constexpr int L = RowLanes;
     const FftPlans::Plan& p = plans.get(log2Exact(ny));
     const double scale = inverse ? 1.0 : 1.0 / ny;
@@ -399,32 +437,27 @@ TAVIRON_FFT_CLONES void transformRows(TCimage& c, int rows, int ny, bool inverse
         const int lanes = std::min(L, rows - i0);
         if (lanes == L && ny >= 4) {
             // Whole blocks: 4 x 4 transposes, each point stored at once in its bit-reversed
-            // place (all lanes at once).
-            for (int q = 0; q < L; q += 4) {
-                const tcomplex* s0 = c.row(i0 + q);
-                const tcomplex* s1 = c.row(i0 + q + 1);
-                const tcomplex* s2 = c.row(i0 + q + 2);
-                const tcomplex* s3 = c.row(i0 + q + 3);
-                for (int k = 0; k < ny; k += 4) {
+            // place; all lanes of a point are written together, while its line is at hand.
+            for (int k = 0; k < ny; k += 4) {
+                const size_t b0 = size_t(p.bitrev[k]) * L;
+                const size_t b1 = size_t(p.bitrev[k + 1]) * L;
+                const size_t b2 = size_t(p.bitrev[k + 2]) * L;
+                const size_t b3 = size_t(p.bitrev[k + 3]) * L;
+                for (int q = 0; q < L; q += 4) {
                     v4d r0, m0, r1, m1, r2, m2, r3, m3;
-                    splitComplex(s0 + k, r0, m0);
-                    splitComplex(s1 + k, r1, m1);
-                    splitComplex(s2 + k, r2, m2);
-                    splitComplex(s3 + k, r3, m3);
+                    splitComplex(c.row(i0 + q) + k, r0, m0);
+                    splitComplex(c.row(i0 + q + 1) + k, r1, m1);
+                    splitComplex(c.row(i0 + q + 2) + k, r2, m2);
+                    splitComplex(c.row(i0 + q + 3) + k, r3, m3);
                     transpose4(r0, r1, r2, r3);
                     transpose4(m0, m1, m2, m3);
-                    // Point k + j goes to its bit-reversed place.
-                    const size_t b0 = size_t(p.bitrev[k]) * L + q;
-                    const size_t b1 = size_t(p.bitrev[k + 1]) * L + q;
-                    const size_t b2 = size_t(p.bitrev[k + 2]) * L + q;
-                    const size_t b3 = size_t(p.bitrev[k + 3]) * L + q;
-                    Lane<4>::store(re + b0, r0), Lane<4>::store(re + b1, r1);
-                    Lane<4>::store(re + b2, r2), Lane<4>::store(re + b3, r3);
-                    Lane<4>::store(im + b0, m0), Lane<4>::store(im + b1, m1);
-                    Lane<4>::store(im + b2, m2), Lane<4>::store(im + b3, m3);
+                    Lane<4>::store(re + b0 + q, r0), Lane<4>::store(re + b1 + q, r1);
+                    Lane<4>::store(re + b2 + q, r2), Lane<4>::store(re + b3 + q, r3);
+                    Lane<4>::store(im + b0 + q, m0), Lane<4>::store(im + b1 + q, m1);
+                    Lane<4>::store(im + b2 + q, m2), Lane<4>::store(im + b3 + q, m3);
                 }
             }
-            passes<L, 4>(p, re, im, inverse);
+            passes<L, W>(p, re, im, inverse);
             const v4d sv = Lane<4>::splat(scale);
             for (int q = 0; q < L; q += 4) {
                 tcomplex* d0 = c.row(i0 + q);
@@ -458,7 +491,7 @@ TAVIRON_FFT_CLONES void transformRows(TCimage& c, int rows, int ny, bool inverse
         }
         for (int l = lanes; l < L; ++l)
             for (int k = 0; k < ny; ++k) re[size_t(k) * L + l] = im[size_t(k) * L + l] = 0;
-        passes<L, 4>(p, re, im, inverse);
+        passes<L, W>(p, re, im, inverse);
         for (int l = 0; l < lanes; ++l) {
             tcomplex* dst = c.row(i0 + l);
             for (int k = 0; k < ny; ++k) {
@@ -467,6 +500,23 @@ TAVIRON_FFT_CLONES void transformRows(TCimage& c, int rows, int ny, bool inverse
             }
         }
     }
+}
+
+// The column and row passes are built for the baseline and for AVX2 with FMA; the loader picks
+// the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TAVIRON_FFT_CLONES [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define TAVIRON_FFT_CLONES
+#endif
+
+TAVIRON_FFT_CLONES bool transformColumns(TCimage& c, int nx, int ny, bool inverse,
+                                         FftPlans& plans) {
+    return columnsWith<4>(c, nx, ny, inverse, plans);
+}
+TAVIRON_FFT_CLONES void transformRows(TCimage& c, int rows, int ny, bool inverse,
+                                      FftPlans& plans) {
+    rowsWith<4>(c, rows, ny, inverse, plans);
 }
 
 // Rows nx/2 + 1 .. nx-1 of the transform of a real corner: F(nx - u, v) = conj F(u, ny - v).

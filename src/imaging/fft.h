@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,20 @@ struct tcomplex {
 
 // Largest side a transform may have (and the length of a ring table minus one).
 constexpr int FftMaxSide = 1280;
+
+// Storage of complex planes: cache-line aligned, so that a block of columns covers whole lines,
+// and large planes on 2 MB boundaries, so that all of them can lie in huge pages.
+template <class T> struct PlaneAllocator {
+    using value_type = T;
+    PlaneAllocator() = default;
+    template <class U> PlaneAllocator(const PlaneAllocator<U>&) {}
+    static std::align_val_t alignment(size_t n) {
+        return std::align_val_t(n * sizeof(T) >= (size_t(4) << 20) ? (size_t(2) << 20) : 64);
+    }
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), alignment(n))); }
+    void deallocate(T* p, size_t n) { ::operator delete(p, alignment(n)); }
+    template <class U> bool operator==(const PlaneAllocator<U>&) const { return true; }
+};
 
 // Square complex plane that grows to the largest side asked for and keeps its content.
 class TCimage {
@@ -46,7 +61,7 @@ public:
 
 private:
     int n_ = 0;
-    std::vector<tcomplex> data_;
+    std::vector<tcomplex, PlaneAllocator<tcomplex>> data_;
 };
 
 // Table indexed by integer radius.
@@ -60,9 +75,11 @@ public:
         int n = 0;
         std::vector<double> wr, wi;     // exp(-2 pi i k / n), k < n / 2
         std::vector<uint32_t> bitrev;   // bit-reversed index
+        int firstH = 1;                 // h of the first radix-4 pass (2 after a radix-2 one)
+        std::array<std::vector<double>, 2> passTw; // radix-4 twiddles, forward and inverse
     };
     const Plan& get(int log2n);
-    std::vector<double> re, im; // batch scratch, lane-interleaved
+    std::vector<double, PlaneAllocator<double>> re, im; // batch scratch, lane-interleaved
 
 private:
     std::array<Plan, 12> plans_{};
