@@ -199,7 +199,7 @@ template <int B, int W, bool Inverse>
     }
 }
 
-// All passes. The passes whose blocks fit in a run of about 16 KB run one run after the other,
+// All passes. The passes whose blocks fit in a run of at most 32 KB run one run after the other,
 // so that a run stays in the first-level cache through them; only the wider passes sweep the
 // whole buffer. The order of the butterflies' arithmetic is the same either way.
 template <int B, int W, bool Inverse>
@@ -209,7 +209,7 @@ template <int B, int W, bool Inverse>
     const int first = p.firstH;
     const double* tw = p.passTw[Inverse].data();
     int run = first;
-    while (4 * run <= n && 4 * run * B * int(sizeof(tcomplex)) <= 16384) run *= 4;
+    while (4 * run <= n && 4 * run * B * int(sizeof(tcomplex)) <= 32768) run *= 4;
     for (int begin = 0; begin < n; begin += run) {
         if (first == 2) radix2Pass<B, W>(re, im, begin, begin + run);
         for (int h = first; 4 * h <= run; h *= 4)
