@@ -235,6 +235,7 @@ template <int B, int W>
 // RowLanes rows at a time. The rows of a column block lie a whole plane row apart, so the gather
 // and scatter prefetch a few rows ahead.
 constexpr int ColumnLanes = 16;
+constexpr int ComplexLanes = 16;
 constexpr int RowLanes = 8;
 constexpr int PrefetchRows = 12;
 
@@ -376,8 +377,9 @@ template <int W>
         if (!gatherColumns<L>(c, p, nx, j0, la, true, lb, re, im)) {
             // Not a picture: two complex blocks.
             allReal = false;
-            complexColumns<L, W>(c, p, nx, j0, la, inverse, scale, re, im);
-            if (lb > 0) complexColumns<L, W>(c, p, nx, j0 + L, lb, inverse, scale, re, im);
+            constexpr int C = ComplexLanes;
+            for (int j = j0; j < std::min(ny, j0 + 2 * L); j += C)
+                complexColumns<C, W>(c, p, nx, j, std::min(C, ny - j), inverse, scale, re, im);
             continue;
         }
         passes<L, W>(p, re, im, inverse);
