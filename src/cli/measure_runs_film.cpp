@@ -37,18 +37,24 @@ std::string runFilm(FilmHandler h, Workbench& wb, AnalysisContext& ctx, const Ru
     view.UpdateImage = in.updateImage;
     h(wb, ctx, modes, fin, view, sink);
     if (in.alternative) {
-        int count = 0;
-        for (PSortedDotList a = ctx.GAlternative; a; a = a->next)
-            ++count;
-        if (*in.alternative < 1 || *in.alternative > count)
-            return "--alternative " + std::to_string(*in.alternative) + ": the image has " +
-                   std::to_string(count) + " dot classes";
+        if (std::string problem = alternativeProblem(ctx, *in.alternative); !problem.empty())
+            return problem;
         ShowFilmAlternativeNo(wb, ctx, modes, *in.alternative, view);
     }
     return {};
 }
 
 } // namespace
+
+std::string alternativeProblem(const AnalysisContext& ctx, int n) {
+    int count = 0;
+    for (PSortedDotList a = ctx.GAlternative; a; a = a->next)
+        ++count;
+    if (n < 1 || n > count)
+        return "--alternative " + std::to_string(n) + ": the image has " + std::to_string(count) +
+               " dot classes";
+    return {};
+}
 
 double fixedRulingPeriod(double r, const Units& units) {
     if (!(r > 0) || !std::isfinite(r)) return 0;

@@ -22,12 +22,8 @@ std::string runPlate(PlateHandler h, Workbench& wb, AnalysisContext& ctx, const 
     view.UpdateImage = in.updateImage;
     h(wb, ctx, modes, pin, view, sink);
     if (in.alternative) {
-        int count = 0;
-        for (PSortedDotList a = ctx.GAlternative; a; a = a->next)
-            ++count;
-        if (*in.alternative < 1 || *in.alternative > count)
-            return "--alternative " + std::to_string(*in.alternative) + ": the image has " +
-                   std::to_string(count) + " dot classes";
+        if (std::string problem = alternativeProblem(ctx, *in.alternative); !problem.empty())
+            return problem;
         ShowPlateAlternativeNo(wb, ctx, modes, *in.alternative, view);
     }
     return {};
