@@ -235,7 +235,7 @@ template <int B, int W>
 // RowLanes rows at a time. The rows of a column block lie a whole plane row apart, so the gather
 // and scatter prefetch a few rows ahead.
 constexpr int ColumnLanes = 16;
-constexpr int ComplexLanes = 16;
+constexpr int ComplexLanes = 8;
 constexpr int RowLanes = 8;
 constexpr int PrefetchRows = 12;
 
