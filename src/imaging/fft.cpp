@@ -440,7 +440,15 @@ template <int W>
         if (lanes == L && ny >= 4) {
             // Whole blocks: 4 x 4 transposes, each point stored at once in its bit-reversed
             // place; all lanes of a point are written together, while its line is at hand.
-            for (int k = 0; k < ny; k += 4) {
+            // With k = hi * loN + lo, point k goes to rev(lo) * hiN + rev(hi): taking the lo
+            // outside, each group of four lo fills four runs of hiN whole points, which stay
+            // in the first-level cache until they are complete (a plain walk over k would
+            // scatter the stores over the whole buffer).
+            const int loN = ny >= 16 ? 1 << (log2Exact(ny) / 2) : ny;
+            const int hiN = ny / loN;
+            for (int lo = 0; lo < loN; lo += 4)
+            for (int hi = 0; hi < hiN; ++hi) {
+                const int k = hi * loN + lo;
                 const size_t b0 = size_t(p.bitrev[k]) * L;
                 const size_t b1 = size_t(p.bitrev[k + 1]) * L;
                 const size_t b2 = size_t(p.bitrev[k + 2]) * L;
