@@ -2,6 +2,7 @@
 
 #include "app/view_model.h"
 #include "app/workbench.h"
+#include "imaging/sharpness.h"
 
 namespace taviron {
 
@@ -14,6 +15,12 @@ bool sameSettings(const DisplaySettings& a, const DisplaySettings& b) {
 
 bool DisplayPipelineMemo::rebuildsFromWorkingPlane(const Workbench& wb, const DisplaySettings& s) {
     return !wb.isDens && displayParams(wb.page, s.brPos, s.gammaPos, s.structGamma).has_value();
+}
+
+void smoothLoadUnlessRebuilt(Workbench& wb, const DisplaySettings& s) {
+    if (DisplayPipelineMemo::rebuildsFromWorkingPlane(wb, s)) return;
+    DrawSharp(wb.dbmp);
+    wb.rbmp.assign(wb.dbmp);
 }
 
 PipelineResult DisplayPipelineMemo::run(Workbench& wb, const DisplaySettings& s) {

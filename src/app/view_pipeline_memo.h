@@ -39,4 +39,9 @@ private:
     Plane rbmp_;
 };
 
+// After a load that left its shown planes unsmoothed (ImageFileOptions::leaveUnsmoothed): smooths
+// them as the load would have, unless the display pipeline with s rebuilds them from the working
+// plane anyway.
+void smoothLoadUnlessRebuilt(Workbench& wb, const DisplaySettings& s);
+
 } // namespace taviron

@@ -31,7 +31,6 @@
 #include "config/language.h"
 #include "files/image_files.h"
 #include "files/nbr_zero.h"
-#include "imaging/sharpness.h"
 
 namespace taviron::cli {
 
@@ -179,11 +178,7 @@ std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
     if (!lr.ok) return lr.message;
     if (opt.page) wb->page = *opt.page;
     const DisplaySettings ds = displaySettings(sh.cfg, wb->page);
-    // The shown planes of the load are smoothed only when the pipeline starts from them.
-    if (!DisplayPipelineMemo::rebuildsFromWorkingPlane(*wb, ds)) {
-        DrawSharp(wb->dbmp);
-        wb->rbmp.assign(wb->dbmp);
-    }
+    smoothLoadUnlessRebuilt(*wb, ds);
     // The procedure's refresh of the view usually meets the same plane and bars again.
     if (!memo) memo = std::make_shared<DisplayPipelineMemo>();
     memo->run(*wb, ds);

@@ -19,7 +19,6 @@
 #include "app/workbench_io.h"
 #include "app/zero_images.h"
 #include "config/language_ids.h"
-#include "imaging/sharpness.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/page_camera.h"
@@ -92,10 +91,7 @@ bool TFrmMain::LoadImageFile(const QString& fn) {
         if (!r.ok) {
             message("TAVIRON", r.message);
         } else {
-            if (!DisplayPipelineMemo::rebuildsFromWorkingPlane(wb, displaySettings())) {
-                DrawSharp(wb.dbmp);
-                wb.rbmp.assign(wb.dbmp);
-            }
+            smoothLoadUnlessRebuilt(wb, displaySettings());
             if (r.zeroCaption) ZeroTRBtn->setText(*r.zeroCaption);
             if (r.structGamma) structure->GammaEdit->setText(structGammaText(*r.structGamma));
             if (r.pageChanged && wb.page <= PG_FILM) Analyzepages->setCurrentIndex(wb.page);
