@@ -346,20 +346,9 @@ void copyPadding(Plane& to, const Plane* padding, int y) {
 
 void SharpSkipGrey(const GreyPlane& from, GreyPlane& to, double f) {
     const int w = from.width(), h = from.height();
-    to.resize(w, h);
-    if (w < 9 || h < 9) {
-        std::copy(from.data(), from.data() + size_t(w) * h, to.data());
-        return;
-    }
     // The filter writes rows 3..h-6, columns 3..w-6; the rest is a copy.
-    for (int y = 0; y < h; ++y) {
-        if (y < 3 || y > h - 6) {
-            std::memcpy(to.row(y), from.row(y), size_t(w));
-        } else {
-            std::memcpy(to.row(y), from.row(y), 3);
-            std::memcpy(to.row(y) + w - 5, from.row(y) + w - 5, 5);
-        }
-    }
+    copyGreyOutside(from, to, 3, 5, 3, 5);
+    if (w < 9 || h < 9) return;
     const TFilter K{{{-f, -f, -f}, {-f, 8 * f + 1, -f}, {-f, -f, -f}}};
     kernelRows(rowsOf(from), rowsOf(to), K, 2, 3, h - 6, 3, w - 6, 1);
 }
@@ -376,17 +365,10 @@ void ExpandGrey(const GreyPlane& from, Plane& to, const Plane* padding) {
 
 void SmoothGrey(const GreyPlane& from, GreyPlane& to) {
     const int w = from.width(), h = from.height();
-    to.resize(w, h);
-    if (w < 3 || h < 3) {
-        std::copy(from.data(), from.data() + size_t(w) * h, to.data());
-        return;
-    }
+    copyGreyOutside(from, to, 1, 1, 1, 1);
+    if (w < 3 || h < 3) return;
     std::vector<uint8_t> tie(size_t(w), 0);
-    std::memcpy(to.row(0), from.row(0), size_t(w));
-    std::memcpy(to.row(h - 1), from.row(h - 1), size_t(w));
     for (int y = 1; y < h - 1; ++y) {
-        to.row(y)[0] = from.row(y)[0];
-        to.row(y)[w - 1] = from.row(y)[w - 1];
         smoothRow<1>(from.row(y - 1), from.row(y), from.row(y + 1), to.row(y), tie.data(), w);
     }
 }
@@ -699,18 +681,9 @@ bool edgeGreyFast(const GreyPlane& from, GreyPlane& to, int w, int h, int f, dou
 
 double EdgeEnhancementGrey(const GreyPlane& from, GreyPlane& to, int f) {
     const int w = from.width(), h = from.height();
-    to.resize(w, h);
-    if (w < 3 || h < 3) {
-        std::copy(from.data(), from.data() + size_t(w) * h, to.data());
-        return 0;
-    }
     // The border is a copy; edgeRows writes the interior.
-    std::memcpy(to.row(0), from.row(0), size_t(w));
-    std::memcpy(to.row(h - 1), from.row(h - 1), size_t(w));
-    for (int y = 1; y < h - 1; ++y) {
-        to.row(y)[0] = from.row(y)[0];
-        to.row(y)[w - 1] = from.row(y)[w - 1];
-    }
+    copyGreyOutside(from, to, 1, 1, 1, 1);
+    if (w < 3 || h < 3) return 0;
     double T = 0;
     if (edgeGreyFast(from, to, w, h, f, T)) return T;
     return edgeRows<1>(rowsOf(from), rowsOf(to), w, h, f, 0);

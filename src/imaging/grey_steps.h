@@ -4,8 +4,10 @@
 // pixel, so each step reads and writes a third of the bytes; the steps give exactly the byte the
 // step of the same name gives in each of the three bytes of a grey plane.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "imaging/plane.h"
@@ -52,6 +54,25 @@ private:
     int height_ = 0;
     std::vector<uint8_t> data_;
 };
+// Sizes `to` as `from` and copies `from` outside the interior [left, width - right) x
+// [top, height - bottom): a step that writes every byte of that interior then has written `to`
+// whole. An empty interior makes `to` a whole copy.
+inline void copyGreyOutside(const GreyPlane& from, GreyPlane& to, int top, int bottom, int left,
+                            int right) {
+    const int w = from.width(), h = from.height();
+    to.resize(w, h);
+    const int y0 = std::clamp(top, 0, h), y1 = std::clamp(h - bottom, y0, h);
+    const int x0 = std::clamp(left, 0, w), x1 = std::clamp(w - right, x0, w);
+    for (int y = 0; y < h; ++y) {
+        if (y < y0 || y >= y1) {
+            std::memcpy(to.row(y), from.row(y), static_cast<size_t>(w));
+        } else {
+            std::memcpy(to.row(y), from.row(y), static_cast<size_t>(x0));
+            std::memcpy(to.row(y) + x1, from.row(y) + x1, static_cast<size_t>(w - x1));
+        }
+    }
+}
+
 inline Rows rowsOf(GreyPlane& p) {
     return {p.data(), p.stride()};
 }

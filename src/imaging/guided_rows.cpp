@@ -210,20 +210,11 @@ void ApplyGuidedSharpFilter(const Plane& FromBit, Plane& NewBit, double eps, int
 void GuidedSharpGrey(const GreyPlane& from, GreyPlane& to, double eps, int dim) {
     dim = std::clamp(dim, 0, 5);
     const int W = from.width(), H = from.height();
-    to.resize(W, H);
-    if (W < 2 * dim + 1 || H < 2 * dim + 1 || W < 3 || H < 3) {
-        std::copy(from.data(), from.data() + size_t(W) * H, to.data());
-        return;
-    }
+    // Every byte of the interior is written below; only the margin is a copy (all of a plane
+    // too small for the window).
     const int d1 = std::max(dim, 1);
-    for (int y = 0; y < H; ++y) {
-        if (y < d1 || y >= H - d1) {
-            std::memcpy(to.row(y), from.row(y), size_t(W));
-        } else {
-            std::memcpy(to.row(y), from.row(y), size_t(d1));
-            std::memcpy(to.row(y) + W - d1, from.row(y) + W - d1, size_t(d1));
-        }
-    }
+    copyGreyOutside(from, to, d1, d1, d1, d1);
+    if (W < 2 * dim + 1 || H < 2 * dim + 1 || W < 3 || H < 3) return;
     guidedRows<1>(rowsOf(from), rowsOf(to), W, H, eps, dim, 0);
 }
 
