@@ -39,6 +39,7 @@ struct RingRun {
 };
 
 RingRun ringRun(double f, int last) {
+    if (std::isnan(f)) return {1, 0};
     auto gap = [f](int d2) { return f - std::sqrt(double(d2)); };
     // First d2 with gap <= 1, and first d2 with gap < -1 (last + 1 when none).
     auto first = [last](auto pred) {
@@ -54,12 +55,11 @@ RingRun ringRun(double f, int last) {
     };
     const int lo = first([&](int d2) { return gap(d2) <= 1; });
     const int hi = first([&](int d2) { return gap(d2) < -1; }) - 1;
-    if (std::isnan(f)) return {1, 0};
     return {lo, hi};
 }
 
-// Step 6 on planes of side n: each entry is read once and its three versions written in the same
-// pass (the same values as copying the spectrum twice and filtering the copies).
+// Step 6 on the corner of side n: each entry is read once and its three versions written in the
+// same pass (the same values as copying the spectrum twice and filtering the copies).
 void separateRingsInOnePass(FftWorkspace& ws, bool lams, double maxf, double maxf2, double maxf3) {
     const int n = MaxFreqSide;
     const int last = 2 * (n / 2) * (n / 2);
@@ -93,40 +93,20 @@ void separateRingsInOnePass(FftWorkspace& ws, bool lams, double maxf, double max
     }
 }
 
-// Step 6: the three spectra keep (or stress) their own ring and damp the rest.
+// Step 6: the three spectra keep (or stress) their own ring and damp the rest. iComp2 and
+// iComp3 become copies of iComp, filtered on the transform's corner in one pass; where an earlier,
+// larger transform grew the planes, the rest of iComp is copied as it stands.
 void separateRings(FftWorkspace& ws, bool lams, double maxf, double maxf2, double maxf3) {
     const int n = MaxFreqSide;
-    if (ws.iComp.side() == n && ws.iComp2.side() <= n && ws.iComp3.side() <= n) {
-        ws.iComp2.ensure(n);
-        ws.iComp3.ensure(n);
-        separateRingsInOnePass(ws, lams, maxf, maxf2, maxf3);
-        return;
-    }
-    ws.iComp2.copyFrom(ws.iComp);
-    ws.iComp3.copyFrom(ws.iComp);
-    for (int k = 0; k < n; ++k) {
-        tcomplex* c1 = ws.iComp.row(k);
-        tcomplex* c2 = ws.iComp2.row(k);
-        tcomplex* c3 = ws.iComp3.row(k);
-        const int fk = signedFreq(k, n);
-        for (int j = 0; j < n; ++j) {
-            if (k <= 1 && j <= 1) continue;
-            const int fj = signedFreq(j, n);
-            const double r = std::sqrt(double(fk * fk + fj * fj));
-            const bool on1 = std::abs(maxf - r) <= 1;
-            const bool on2 = std::abs(maxf2 - r) <= 1;
-            const bool on3 = std::abs(maxf3 - r) <= 1;
-            if (lams) {
-                if (!on1) c1[j] = tcomplex{};
-                if (!on2) c2[j] = tcomplex{};
-                if (!on3) c3[j] = tcomplex{};
-            } else {
-                if (!on1) c1[j] = tcomplex{c1[j].r / 10, c1[j].i / 10};
-                if (!on2) c2[j] = tcomplex{c1[j].r / 10, c1[j].i / 10};
-                c3[j] = on3 ? tcomplex{c1[j].r * 10, c1[j].i * 10}
-                            : tcomplex{c1[j].r / 10, c1[j].i / 10};
-            }
-        }
+    const int side = ws.iComp.side(); // at least n: the spectrum was transformed in it
+    ws.iComp2.ensure(side);
+    ws.iComp3.ensure(side);
+    separateRingsInOnePass(ws, lams, maxf, maxf2, maxf3);
+    for (int k = 0; k < side; ++k) {
+        const int from = k < n ? n : 0;
+        const tcomplex* s = ws.iComp.row(k);
+        std::copy(s + from, s + side, ws.iComp2.row(k) + from);
+        std::copy(s + from, s + side, ws.iComp3.row(k) + from);
     }
 }
 

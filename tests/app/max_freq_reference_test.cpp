@@ -110,7 +110,7 @@ using Picture = double (*)(int x, int y, std::mt19937& rng);
 struct Case {
     const char* name;
     int page;
-    bool grownPlanes; // the second and third work planes already larger than the transform
+    bool grownPlanes; // the work planes already larger than the transform
     Picture grey;
 };
 
@@ -159,8 +159,13 @@ TEST(App_MaxFreqReference, ringPicturesAndFrequenciesAsWithTwoCopies) {
         FillLocalTh(*th, 128);
         for (int run = 0; run < 2; ++run) { // fresh work planes, then the planes of the first run
             if (c.grownPlanes) {
-                got->fft.iComp2.ensure(FftMaxSide);
-                want->fft.iComp2.ensure(FftMaxSide);
+                for (Workbench* wb : {got.get(), want.get()}) {
+                    wb->fft.iComp.ensure(FftMaxSide);
+                    wb->fft.iComp2.ensure(FftMaxSide);
+                    // Content beyond the transform's corner, as an earlier larger one leaves.
+                    wb->fft.iComp.at(FftMaxSide - 1, 3) = tcomplex{7, -2};
+                    wb->fft.iComp.at(5, FftMaxSide - 2) = tcomplex{-1, 4};
+                }
             }
             double dx = 0, dy = 0, rdx = 0, rdy = 0;
             Plane comp, rcomp;
