@@ -149,6 +149,13 @@ using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
 } // namespace
 
+bool pngDeclaredSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+    width = be32(data + 16);
+    height = be32(data + 20);
+    return true;
+}
+
 bool decodeRgbPngQuick(const uint8_t* data, size_t size, Plane& out) {
     Walk w;
     if (size < 8 || !walkChunks(data, size, w)) return false;

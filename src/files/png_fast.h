@@ -15,4 +15,8 @@ namespace taviron {
 // false with out untouched when the file is not one the quick road takes.
 bool decodeRgbPngQuick(const uint8_t* data, size_t size, Plane& out);
 
+// The image size the header (the first chunk, IHDR) of a PNG file declares; false when the data
+// does not begin with one. Nothing is checked beyond that.
+bool pngDeclaredSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+
 } // namespace taviron

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "files/png_fast.h"
+
 namespace taviron {
 
 namespace {
@@ -10,11 +12,8 @@ constexpr char Magic[8] = {'T', 'A', 'V', 'I', 'R', 'O', 'N', '\0'};
 
 // Whether the PNG header (the first chunk) gives the camera's image size.
 bool declaresCameraSize(const uint8_t* data, size_t size) {
-    auto be32 = [](const uint8_t* p) {
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-    };
-    return size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0 &&
-           be32(data + 16) == uint32_t(ImWidth) && be32(data + 20) == uint32_t(ImHeight);
+    uint32_t w = 0, h = 0;
+    return pngDeclaredSize(data, size, w, h) && w == uint32_t(ImWidth) && h == uint32_t(ImHeight);
 }
 
 bool canHoldHeader(const Plane& p) {
