@@ -12,8 +12,6 @@
 #include <QStringList>
 #include <QVariant>
 
-class QSqlQuery;
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,6 +20,8 @@ class QSqlQuery;
 #include "database/db_error.h"
 #include "database/db_schema.h"
 #include "imaging/plane.h"
+
+class QSqlQuery;
 
 namespace taviron {
 

@@ -230,10 +230,10 @@ template <int B, int W>
         passesIn<B, W, false>(p, re, im);
 }
 
-// Lines along the first index are transformed ColumnLanes adjacent columns at a time (a real
-// corner packs twice as many into the real and imaginary parts); lines along the second index
-// RowLanes rows at a time. The rows of a column block lie a whole plane row apart, so the gather
-// and scatter prefetch a few rows ahead.
+// Lines along the first index are transformed 2 ColumnLanes adjacent real columns at a time,
+// packed into the real and imaginary parts of ColumnLanes lanes, or ComplexLanes complex columns
+// at a time; lines along the second index RowLanes rows at a time. The rows of a column block lie
+// a whole plane row apart, so the gather and scatter prefetch a few rows ahead.
 constexpr int ColumnLanes = 16;
 constexpr int ComplexLanes = 8;
 constexpr int RowLanes = 8;
