@@ -96,7 +96,9 @@ std::string loadContainer(Loaded& t, const std::filesystem::path& fn, const Imag
         t.maxbr = h.max;
         t.minbr = h.min;
         GetGrayBmp16Hist(0, 10000, 255, t.hist, t.ibmp, t.dbmp, h.m, h.c, gamma, t.maxbr, t.minbr);
-        if (h.atype < 4) {
+        // A container of a measuring page opens that page; the Calibration and Camera pages
+        // stay where the operator loads their target.
+        if (h.atype < 4 && isMeasuringPage(t.page)) {
             res.pageChanged = t.page != h.atype;
             t.page = h.atype;
         }

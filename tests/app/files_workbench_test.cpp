@@ -131,6 +131,22 @@ TEST_F(Files_Workbench, capturedContainerLoadsOnItsOwnPage) {
     EXPECT_GT(wb2->aHist.pc, 0);
 }
 
+TEST_F(Files_Workbench, calibrationAndCameraPagesKeepTheirPage) {
+    auto wb = std::make_unique<Workbench>();
+    putCorrectedCapture(*wb, PG_FILM, 1234);
+    ASSERT_TRUE(saveImageFile(*wb, dir / "target.TVN", opt).ok);
+    for (int page : {int(PG_CALIBRATION), int(PG_NONE), int(PG_LAMS)}) {
+        auto wb2 = std::make_unique<Workbench>();
+        wb2->page = page;
+        const LoadResult r = loadImageFile(*wb2, dir / "target.TVN", opt);
+        ASSERT_TRUE(r.ok) << r.message;
+        const bool measuring = page == PG_LAMS;
+        EXPECT_EQ(r.pageChanged, measuring) << page;
+        EXPECT_EQ(wb2->page, measuring ? int(PG_FILM) : page) << page;
+        EXPECT_TRUE(wb2->dbmp == wb->dbmp) << page; // the same picture on every page
+    }
+}
+
 TEST_F(Files_Workbench, scaleOfAnotherDevice) {
     auto wb = std::make_unique<Workbench>();
     putCorrectedCapture(*wb, PG_PLATE, 999);

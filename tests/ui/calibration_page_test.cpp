@@ -94,14 +94,14 @@ TEST(Ui_Calibration, measureCalibrateCreateAndCancel) {
     w.CalTargetbtnClick();
     EXPECT_EQ(cw.page().CalLCMREs->text(), "---");
 
-    // The sample target opens on the FILM page; the calibration page survives the dialog's
-    // activation and comes back.
+    // The target, stored from the FILM page, is loaded on the calibration page and stays
+    // there, also through the activation after the file dialog.
     const QString fn = writeMaskTvn(cw.home.path(), TargetPeriod, 58.9, 3);
     ASSERT_TRUE(w.LoadImageFile(fn));
-    EXPECT_EQ(w.Analyzepages->currentIndex(), TAB_FILM);
+    EXPECT_EQ(w.Analyzepages->currentIndex(), TAB_CALIBRATION);
     w.FormActivate();
     EXPECT_TRUE(cw.tabShown());
-    w.Analyzepages->setCurrentIndex(TAB_CALIBRATION);
+    EXPECT_EQ(w.Analyzepages->currentIndex(), TAB_CALIBRATION);
 
     w.CalTargetbtnClick();
     EXPECT_EQ(w.wb.MESSTYPE, MT_CALDOT);
