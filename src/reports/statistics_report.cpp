@@ -1,5 +1,9 @@
 #include "reports/statistics_report.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 #include "app/progress.h"
 #include "app/value_text.h"
 #include "reports/report_canvas.h"
@@ -56,6 +60,38 @@ std::vector<Column> recordColumns(MType t) {
     }
 }
 
+// Picture of the image view and the value table below it, the first baseline a line clear of
+// the picture's bottom edge (so that no caption stands under the picture).
+const QRectF PictureRect(80, 180, 160, 128);
+constexpr int TableTop = 180 + 128 + 14;
+// Column titles of the record lines: readable on paper, dark, wrapped onto a second line above
+// when wider than their column.
+constexpr double TitleSize = 8;
+constexpr double TitleLeading = 9;
+constexpr double ColumnPitch = 50;
+constexpr double TitleBaseline = 180;
+// The type name of the LAMS report stands above the titles.
+constexpr double TypeNameBaseline = TitleBaseline - 2 * TitleLeading;
+
+// The words of a title in at most two lines that fit the column where the words allow.
+QStringList wrapTitle(const ReportCanvas& c, const QString& title, double width) {
+    const QStringList words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2 || c.textWidth(title) <= width) return {title};
+    // The break that leaves the wider line narrowest.
+    QStringList best{title};
+    double bestWidth = c.textWidth(title);
+    for (qsizetype k = 1; k < words.size(); ++k) {
+        const QString a = words.mid(0, k).join(QLatin1Char(' '));
+        const QString b = words.mid(k).join(QLatin1Char(' '));
+        const double w = std::max(c.textWidth(a), c.textWidth(b));
+        if (w < bestWidth) {
+            bestWidth = w;
+            best = {a, b};
+        }
+    }
+    return best;
+}
+
 double convert(double v, Conv conv, const Units& u) {
     if (conv == Conv::Ruling && (u.SUnits == UM_INCH_MIL || u.SUnits == UM_INCH_MICRON))
         return v * 2.54;
@@ -87,15 +123,15 @@ void drawStatisticsReport(ReportCanvas& c, const QString& font, const StatReport
                           const Statistics& stats) {
     const MeasurementReport& r = in.page;
     ShowHeadLines(c, font, 120, 12, r.productName + QStringLiteral(" Report"), QString(), r);
-    if (!r.picture.isNull()) c.drawImage(QRectF(80, 180, 160, 128), r.picture);
+    if (!r.picture.isNull()) c.drawImage(PictureRect, r.picture);
     c.setFont(font, false, 6);
-    int y0 = CopyPageData(c, r, 310, 8, 24, 50);
+    int y0 = CopyPageData(c, r, TableTop, 8, 24, 50);
     if (in.MESSTYPE != MT_NONE) {
         c.drawImage(QRectF(24, 180, 32, 32), typeMarkBitmap(in.MESSTYPE));
         // Above the row titles, so that it never stands on a record line.
         if (in.Index == RI_STAT_LAMS) {
             const QString name = typeDisplayName(in.MESSTYPE);
-            c.textOut(520 - c.textWidth(name), 172, name);
+            c.textOut(520 - c.textWidth(name), TypeNameBaseline, name);
         }
     }
     if (stats.StatCount < 1) return;
@@ -106,11 +142,16 @@ void drawStatisticsReport(ReportCanvas& c, const QString& font, const StatReport
             c.textOut(24 + 70 * col, y0 + 8 * row, in.grid.at(col, row));
     const MType listType = stats.StatMess[0].aType;
     if (statPageOf(listType) != statReportPage(in.Index)) return;
-    c.setFont(font, false, 4);
-    c.setTextColor(QColor(128, 128, 128));
-    for (int row = 1; row <= 5; ++row)
-        c.textOut(250 + 50 * row, 180, in.grid.at(0, row));
+    c.setFont(font, false, TitleSize);
     c.setTextColor(Qt::black);
+    for (int row = 1; row <= 5; ++row) {
+        const QStringList lines = wrapTitle(c, in.grid.at(0, row), ColumnPitch - 4);
+        double y = TitleBaseline - TitleLeading * double(lines.size() - 1);
+        for (const QString& line : lines) {
+            c.textOut(250 + ColumnPitch * row, y, line);
+            y += TitleLeading;
+        }
+    }
     c.setFont(font, false, 6);
     const std::vector<Column> cols = recordColumns(listType);
     const int count = std::min(stats.StatCount, StatCapacity);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QPdfDocument>
 #include <QTemporaryDir>
 
@@ -94,20 +95,20 @@ TEST_F(StatReport, HundredPlateDotRecordsFitOnePage) {
     EXPECT_EQ(area.back().rect.y(), 782);
     EXPECT_EQ(area.back().text.trimmed(), "109.00");
     EXPECT_EQ(area.back().size, 6);
-    // Row titles in grey, font 4, on y 180.
+    // Row titles in black, font 8, on y 180.
     for (int row = 1; row <= 5; ++row) {
         const auto titles = textsAtX(c, 250 + 50 * row, 180);
         ASSERT_FALSE(titles.empty()) << row;
         const auto& t = titles.front();
         EXPECT_EQ(t.text, QStringLiteral("G0%1").arg(row));
         EXPECT_EQ(t.rect.y(), 180);
-        EXPECT_EQ(t.size, 4);
-        EXPECT_EQ(t.textColor, QColor(128, 128, 128));
+        EXPECT_EQ(t.size, 8);
+        EXPECT_EQ(t.textColor, QColor(Qt::black));
     }
-    // Plate table empty: y0 = 310 + 24, grid from y0 + 24.
+    // Plate table empty: y0 = 322 + 24 (a line below the picture), grid from y0 + 24.
     const auto* g = c.findText(QStringLiteral("G23"));
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->rect.topLeft(), QPointF(24 + 140, 334 + 24 + 24));
+    EXPECT_EQ(g->rect.topLeft(), QPointF(24 + 140, 346 + 24 + 24));
     EXPECT_EQ(c.findText(QStringLiteral("G00"))->textColor, QColor(Qt::black));
     // The type name is written on the LAMS report only.
     EXPECT_EQ(c.findText(QStringLiteral("PLATE DOT AREA")), nullptr);
@@ -156,8 +157,54 @@ TEST_F(StatReport, ListOfAnotherPagePrintsGridButNoLines) {
     // The LAMS report names the current type above the row titles, right-aligned to 520.
     const auto* name = c.findText(QStringLiteral("MASK DOT AREA"));
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->rect.y(), 172);
+    EXPECT_EQ(name->rect.y(), 162);
     EXPECT_NEAR(name->rect.x() + c.textWidth(QStringLiteral("MASK DOT AREA")), 520, 1e-6);
+}
+
+// With the captions a page really shows, no text stands under the picture or on another text,
+// and the column titles are readable (8 points, black).
+TEST_F(StatReport, RealCaptionsNeitherOverlapNorHideUnderThePicture) {
+    const FakePage page = lamsDotPage(); // the LAMS page's panels and labels, dot area shown
+    for (const MType t : {MT_LAMSDOT, MT_LAMSMG, MT_PLATEDOT}) {
+        StatReportInput in = input(t == MT_PLATEDOT ? RI_STAT_PLATE : RI_STAT_LAMS, t);
+        in.page = lamsReport(page);
+        in.page.Index = in.Index - 4;
+        in.page.picture = QImage(64, 64, QImage::Format_RGB32);
+        in.page.picture.fill(Qt::gray);
+        const char* titles[] = {"Dot Area", "Screen Ruling L/cm", "Screen Angle", "Edge Factor",
+                                "Dot Diameter µm"};
+        for (int row = 1; row <= 5; ++row)
+            in.grid.cells[0][size_t(row)] = QString::fromUtf8(titles[row - 1]);
+        const RecordingCanvas c = draw(in, listOf(t, 3));
+        const QRectF picture = c.ofKind(Op::Image).front().rect;
+        std::vector<std::pair<QRectF, QString>> boxes;
+        for (const auto& call : c.ofKind(Op::Text)) {
+            if (call.text.trimmed().isEmpty()) continue;
+            // Ascent about 0.75 and descent 0.25 of the size.
+            const QFontMetricsF fm(reportFont(QStringLiteral("DejaVu Sans"), call.bold, call.size));
+            const QRectF box(call.rect.x(), call.rect.y() - 0.75 * call.size,
+                             fm.horizontalAdvance(call.text), call.size);
+            EXPECT_FALSE(box.intersects(picture)) << call.text.toStdString();
+            boxes.emplace_back(box, call.text);
+        }
+        ASSERT_FALSE(boxes.empty());
+        for (int row = 1; row <= 5; ++row) {
+            const auto col = textsAtX(c, 250 + 50 * row, 150);
+            ASSERT_FALSE(col.empty()) << row;
+            for (const auto& call : col)
+                if (call.rect.y() <= 180) {
+                    EXPECT_GE(call.size, 8) << call.text.toStdString();
+                    EXPECT_LT(call.textColor.lightness(), 64) << call.text.toStdString();
+                }
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i]
+                                 .first.adjusted(0.5, 0.5, -0.5, -0.5)
+                                 .intersects(boxes[j].first.adjusted(0.5, 0.5, -0.5, -0.5)))
+                    << boxes[i].second.toStdString() << " / " << boxes[j].second.toStdString()
+                    << " type " << int(t);
+    }
 }
 
 TEST_F(StatReport, EmptyListGivesHeaderPictureTableAndIconOnly) {
