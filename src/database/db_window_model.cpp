@@ -3,6 +3,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/value_text.h"
 
@@ -422,5 +423,34 @@ DbError DbGridModel::deleteRow(int row) {
 }
 
 // --- text export: db_text_export.cpp
+
+} // namespace taviron
+
+namespace taviron {
+
+ValueAxisRange valueAxisRange(double lo, double hi) {
+    if (!(lo <= hi)) return {};
+    const double spread = hi - lo;
+    const double minSpan = std::max(1.0, 0.1 * std::max(std::abs(lo), std::abs(hi)));
+    const double span = std::max(spread * 1.1, minSpan);
+    const double mid = (lo + hi) / 2;
+    return {mid - span / 2, mid + span / 2};
+}
+
+TimeAxisRange timeAxisRange(qint64 loMs, qint64 hiMs, int ticks) {
+    constexpr qint64 Second = 1000, Minute = 60 * Second, Day = 24 * 60 * Minute;
+    ticks = std::max(ticks, 2);
+    if (hiMs < loMs) std::swap(loMs, hiMs);
+    // At least a second between two ticks; a little room beside the outer points.
+    const qint64 pad = std::max<qint64>((hiMs - loMs) / 20, 30 * Second);
+    TimeAxisRange r{loMs - pad, hiMs + pad, {}};
+    const qint64 minSpan = (ticks - 1) * Second;
+    if (r.max - r.min < minSpan) r.max = r.min + minSpan;
+    const qint64 step = (r.max - r.min) / (ticks - 1);
+    r.format = step >= Day      ? QStringLiteral("yyyy-MM-dd")
+               : step >= Minute ? QStringLiteral("MM-dd HH:mm")
+                                : QStringLiteral("HH:mm:ss");
+    return r;
+}
 
 } // namespace taviron

@@ -82,6 +82,25 @@ DbError plotData(DatabaseStore& store, DbTable t, const DbFilter& f, PlotRoutine
                  const QString& alg, bool byDate, int unitMode,
                  const std::function<QString(int)>& measResult, PlotData& out);
 
+// --- chart axes
+
+// Range of a value axis over data from lo to hi: the data padded by 5 % of its spread, and never
+// narrower than a tenth of the values' size (at least 1), so that a difference of hundredths on a
+// value of 60 is not drawn as a full-height step.
+struct ValueAxisRange {
+    double min = 0, max = 1;
+};
+ValueAxisRange valueAxisRange(double lo, double hi);
+
+// The time axis over points from loMs to hiMs (milliseconds since the epoch) with `ticks`
+// labels: the range padded a little, and a label format fine enough that every tick reads
+// differently (days, minutes or seconds).
+struct TimeAxisRange {
+    qint64 min = 0, max = 0;
+    QString format;
+};
+TimeAxisRange timeAxisRange(qint64 loMs, qint64 hiMs, int ticks);
+
 // --- grid model
 
 // A table of the store as a grid: the ordered ID list of the filter, rows read by ID in pages

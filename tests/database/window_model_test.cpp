@@ -72,6 +72,56 @@ TEST(WindowTypes, PagesListTheirStoredTypeNames) {
     EXPECT_EQ(pageCaption(DbTable::Splate), QStringLiteral("STRUCTURE"));
 }
 
+// A value axis never draws noise of hundredths full height, and holds all of its data.
+TEST(WindowAxes, ValueAxisKeepsASensibleSpan) {
+    struct Case {
+        double lo, hi, minSpan;
+    };
+    const Case cases[] = {
+        {60.029, 60.051, 6.0051}, // ruling: a tenth of the value
+        {20.69, 20.69, 2.069},    // one dot area
+        {1.10, 1.25, 1.0},        // edge factor: at least one unit
+        {-0.01, 0.02, 1.0},       // around zero
+        {10.0, 90.0, 88.0},       // a real spread: 5 % room on both sides
+    };
+    for (const Case& c : cases) {
+        const ValueAxisRange r = valueAxisRange(c.lo, c.hi);
+        EXPECT_LE(r.min, c.lo) << c.lo;
+        EXPECT_GE(r.max, c.hi) << c.hi;
+        EXPECT_NEAR(r.max - r.min, c.minSpan, 1e-9) << c.lo << ".." << c.hi;
+        EXPECT_NEAR((r.min + r.max) / 2, (c.lo + c.hi) / 2, 1e-9);
+    }
+}
+
+// The tick labels of a time axis all read differently, whatever the span of the points.
+TEST(WindowAxes, TimeAxisLabelsAreDistinct) {
+    const QDateTime t0 = at("2026-12-14 09:30:00");
+    struct Case {
+        qint64 spanMs;
+        const char* format;
+    };
+    const Case cases[] = {
+        {0, "HH:mm:ss"},                   // one point
+        {20'000, "HH:mm:ss"},              // seconds apart
+        {3 * 3600'000LL, "MM-dd HH:mm"},   // one morning
+        {2 * 86'400'000LL, "MM-dd HH:mm"}, // two days
+        {90 * 86'400'000LL, "yyyy-MM-dd"}, // a quarter
+    };
+    for (const Case& c : cases) {
+        const qint64 lo = t0.toMSecsSinceEpoch(), hi = lo + c.spanMs;
+        const TimeAxisRange r = timeAxisRange(lo, hi, 5);
+        EXPECT_EQ(r.format, QLatin1String(c.format)) << c.spanMs;
+        EXPECT_LT(r.min, lo);
+        EXPECT_GT(r.max, hi);
+        QStringList labels;
+        for (int k = 0; k < 5; ++k)
+            labels << QDateTime::fromMSecsSinceEpoch(r.min + (r.max - r.min) * k / 4)
+                          .toString(r.format);
+        labels.removeDuplicates();
+        EXPECT_EQ(labels.size(), 5) << c.spanMs << ": " << labels.join(u' ').toStdString();
+    }
+}
+
 TEST_F(WindowModel, FilterTakesWholeDaysPatternsAndTypesAsBoundValues) {
     const qint64 early = add(DbTable::Mask, MT_LAMSDOT, at("2026-05-01 00:00:00"), "00123");
     const qint64 late = add(DbTable::Mask, MT_LAMSDOT, at("2026-05-03 23:59:59"), "J_1");
