@@ -112,7 +112,13 @@ enum : int {
     Load = 7, // also the title of the load dialog
     Report = 9,
     OpenDB = 10,
-    Lines = 10,
+    // Status bar: captions of the camera readouts and the tooltips of panels 0..3 and 5..8.
+    StatusBrightness = 11,
+    StatusContrast = 12,
+    StatusTip0 = 13, // .. 20
+    FitZoom = 21,    // caption of the fit-to-window button
+    FitZoomHint = 22,
+    Lines = 22,
 };
 } // namespace mainpanel
 
