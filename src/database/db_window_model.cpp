@@ -454,3 +454,22 @@ TimeAxisRange timeAxisRange(qint64 loMs, qint64 hiMs, int ticks) {
 }
 
 } // namespace taviron
+
+namespace taviron {
+
+int newestTypeEntry(DatabaseStore& store, DbTable t) {
+    if (!store.isOpen()) return 0;
+    std::vector<qint64> ids;
+    if (store.listIds(t, DbFilter{}, QStringLiteral("DateTime"), true, ids) || ids.empty())
+        return 0;
+    std::vector<std::vector<QVariant>> rows;
+    if (store.readRows(t, {ids.front()}, {QStringLiteral("Algorithm")}, rows) || rows.empty() ||
+        rows.front().empty())
+        return 0;
+    const QString name = rows.front().front().toString();
+    for (int i = 0; i < pageTypeCount(t); ++i)
+        if (pageTypeName(t, i) == name) return i;
+    return 0;
+}
+
+} // namespace taviron

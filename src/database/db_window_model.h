@@ -32,6 +32,10 @@ QString pageTypeName(DbTable t, int entry);
 // The page caption ("MASK", "PLATE", "STRUCTURE", "FILM").
 QString pageCaption(DbTable t);
 
+// The entry of the type of the table's newest row, where the type lists start so that a first
+// plot shows something; 0 for an empty table or on a read error.
+int newestTypeEntry(DatabaseStore& store, DbTable t);
+
 // --- filter
 
 // What the filter panel holds.

@@ -265,7 +265,8 @@ void TTVDBFrm::buildChart() {
     axisXDate_ = new QDateTimeAxis;
     axisXDate_->setFormat(QStringLiteral("yyyy-MM-dd"));
     // Until the first plot the empty chart spans the design filter's days, not the epoch.
-    axisXDate_->setRange(QDate(2017, 1, 1).startOfDay(), QDate::currentDate().addDays(1).startOfDay());
+    axisXDate_->setRange(QDate(2017, 1, 1).startOfDay(),
+                         QDate::currentDate().addDays(1).startOfDay());
     MyChart->addAxis(axisXDate_, Qt::AlignBottom);
     MyChart->addAxis(axisY_, Qt::AlignLeft);
     MyChart->addAxis(axisY2_, Qt::AlignRight);
@@ -449,6 +450,12 @@ void TTVDBFrm::selectPage(int page) {
 void TTVDBFrm::DBPagesChange(int page) {
     if (page < 0) return;
     const DbTable t = PageTables[std::clamp(page, 0, DbTableCount - 1)];
+    // Every activation (also the return from a dialog) refills the lists in the current
+    // language; only a change of the page starts over, with an empty plot and the type of the
+    // newest stored row (the page's first type when it has none), so that Plot shows rows.
+    const bool samePage = page == listedPage_;
+    const int first = samePage ? AlgList->currentIndex() : newestTypeEntry(store_, t);
+    const int second = samePage ? AlgList2->currentIndex() : -1;
     inPageChange_ = true;
     AlgList->clear();
     AlgList2->clear();
@@ -457,9 +464,15 @@ void TTVDBFrm::DBPagesChange(int page) {
         AlgList->addItem(text);
         AlgList2->addItem(text);
     }
-    AlgList->setCurrentIndex(0);
-    AlgList2->setCurrentIndex(-1);
+    AlgList->setCurrentIndex(std::clamp(first, 0, AlgList->count() - 1));
+    AlgList2->setCurrentIndex(second < AlgList2->count() ? second : -1);
     inPageChange_ = false;
+    if (!samePage && listedPage_ >= 0) {
+        // The plot showed the rows of the other table.
+        clearSeries();
+        MyChart->setTitle(QStringLiteral("TAVIRON"));
+    }
+    listedPage_ = page;
     DbGridModel& m = *models_[size_t(t)];
     if (m.rowCount() == 0) m.refresh();
 }
@@ -536,19 +549,22 @@ void TTVDBFrm::DataPlotbtnClick() {
             }
     }
     if (lo <= hi) {
-        if (byDate)
-            axisXDate_->setRange(QDateTime::fromMSecsSinceEpoch(qint64(lo) - 1000),
-                                 QDateTime::fromMSecsSinceEpoch(qint64(hi) + 1000));
-        else
+        if (byDate) {
+            // Every tick label reads differently: days, minutes or seconds as the span asks.
+            const TimeAxisRange r = timeAxisRange(qint64(lo), qint64(hi), axisXDate_->tickCount());
+            axisXDate_->setFormat(r.format);
+            axisXDate_->setRange(QDateTime::fromMSecsSinceEpoch(r.min),
+                                 QDateTime::fromMSecsSinceEpoch(r.max));
+        } else {
             axisXValue_->setRange(0, hi + 1);
+        }
     }
     QValueAxis* ys[2] = {axisY_, axisY2_};
     for (int k = 0; k < 2; ++k)
         if (ylo[k] <= yhi[k]) {
-            // A flat series gets a readable band around its value.
-            const double pad =
-                yhi[k] > ylo[k] ? (yhi[k] - ylo[k]) * 0.05 : std::max(1.0, std::abs(ylo[k]) * 0.05);
-            ys[k]->setRange(ylo[k] - pad, yhi[k] + pad);
+            // Never narrower than a tenth of the values: small noise stays small.
+            const ValueAxisRange r = valueAxisRange(ylo[k], yhi[k]);
+            ys[k]->setRange(r.min, r.max);
         }
 }
 

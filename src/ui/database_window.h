@@ -152,6 +152,7 @@ private:
     QValueAxis *axisY_ = nullptr, *axisY2_ = nullptr, *axisXValue_ = nullptr;
     QDateTimeAxis* axisXDate_ = nullptr;
     bool inPageChange_ = false;
+    int listedPage_ = -1; // the page whose types the lists hold
 };
 
 } // namespace taviron

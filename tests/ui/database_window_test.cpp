@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeAxis>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QUrl>
+#include <QValueAxis>
 
 #include "database/database_store.h"
 #include "ui/database_window.h"
@@ -147,6 +149,62 @@ TEST(Ui_DbWindow, PlotsTwoTypesWithUnitsAndKeepsTheFilter) {
     d.w->ClearFiltersClick();
     EXPECT_TRUE(d.ys(0).empty());
     EXPECT_EQ(d.w->gridModel(DbTable::Mask).rowCount(), 4);
+}
+
+// The axes of a plot read sensibly, the chosen types survive the activations that follow a dialog
+// (the export), and a change of the table starts over with an empty plot.
+TEST(Ui_DbWindow, AxesReadableChoiceKeptAndPlotClearedWithThePage) {
+    DbWin d;
+    d.w->FromDT->setDate(QDate(2026, 5, 1));
+    d.w->ToDT->setDate(QDate(2026, 5, 31));
+    d.add(DbTable::Mask, MT_LAMSDOT, at(2), 20.69);
+    d.add(DbTable::Mask, MT_LAMSDOT, at(2, 11), 20.71);
+    d.add(DbTable::Mask, MT_LAMSLINE, at(3), 0, 50.8);
+    d.w->AlgList->setCurrentIndex(2);
+    d.w->AlgList2->setCurrentIndex(3);
+    d.w->DataPlotbtnClick();
+    ASSERT_EQ(d.ys(0).size(), 2u);
+    // Rulings of 54 L/cm on their own axis: a band of a tenth of the value, not a spike.
+    const auto right = d.w->MyChart->axes(Qt::Vertical, d.w->series[1]);
+    ASSERT_EQ(right.size(), 1);
+    const auto* ruling = qobject_cast<QValueAxis*>(right.front());
+    ASSERT_NE(ruling, nullptr);
+    EXPECT_NEAR(ruling->max() - ruling->min(), 5.4, 1e-9);
+    EXPECT_LT(ruling->min(), 54);
+    EXPECT_GT(ruling->max(), 54);
+    // The time labels of a day and an hour read differently.
+    const auto bottom = d.w->MyChart->axes(Qt::Horizontal, d.w->series[0]);
+    ASSERT_EQ(bottom.size(), 1);
+    const auto* time = qobject_cast<QDateTimeAxis*>(bottom.front());
+    ASSERT_NE(time, nullptr);
+    QStringList labels;
+    const qint64 t0 = time->min().toMSecsSinceEpoch(), t1 = time->max().toMSecsSinceEpoch();
+    for (int k = 0; k < time->tickCount(); ++k)
+        labels << QDateTime::fromMSecsSinceEpoch(t0 + (t1 - t0) * k / (time->tickCount() - 1))
+                      .toString(time->format());
+    labels.removeDuplicates();
+    EXPECT_EQ(labels.size(), time->tickCount()) << labels.join(u' ').toStdString();
+
+    // An export and the activation after its dialog keep the choice and the plot.
+    const QString txt = d.home.dir.filePath(QStringLiteral("mask.txt"));
+    d.w->saveFileQuery = [&] { return txt; };
+    d.w->StatSavebtnClick();
+    d.w->FormActivate();
+    EXPECT_TRUE(QFile::exists(txt));
+    EXPECT_EQ(d.w->AlgList->currentIndex(), 2);
+    EXPECT_EQ(d.w->AlgList2->currentIndex(), 3);
+    EXPECT_EQ(d.ys(0).size(), 2u);
+    EXPECT_EQ(d.w->MyChart->title(), QStringLiteral("MASK"));
+
+    // Another table: the type of its newest row, no second, and no plot of the other table.
+    d.add(DbTable::Plate, MT_PLATELINE, at(4), 0, 30);
+    d.add(DbTable::Plate, MT_PLATEDOT, at(1), 40);
+    d.w->DBPages->setCurrentIndex(1);
+    EXPECT_EQ(d.w->AlgList->currentIndex(), 4); // line width
+    EXPECT_EQ(d.w->AlgList2->currentIndex(), -1);
+    for (int s = 0; s < 8; ++s)
+        EXPECT_TRUE(d.ys(s).empty()) << s;
+    EXPECT_EQ(d.w->MyChart->title(), QStringLiteral("TAVIRON"));
 }
 
 TEST(Ui_DbWindow, QuotesInTheJobEditPlotNothingAndHarmNothing) {
@@ -515,8 +573,9 @@ TEST(Ui_Screenshot, databaseWindowAfterAPlot) {
     DbWin d;
     d.w->FromDT->setDate(QDate(2026, 5, 1));
     d.w->ToDT->setDate(QDate(2026, 5, 31));
+    // One day's measurements: the time axis must tell the hours apart.
     for (int i = 1; i <= 20; ++i)
-        d.add(DbTable::Mask, MT_LAMSDOT, at(i), 20 + (i * 7) % 5);
+        d.add(DbTable::Mask, MT_LAMSDOT, at(5, i), 20 + (i * 7) % 5);
     d.w->resize(1366, 768);
     d.w->show();
     d.w->AlgList->setCurrentIndex(2);
