@@ -3,13 +3,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/view_ruler.h"
 
 namespace taviron {
 
 QImage planeToImage(const Plane& p) {
     if (p.empty()) return {};
-    const QImage wrap(p.data(), p.width(), p.height(), qsizetype(p.stride()), QImage::Format_BGR888);
+    const QImage wrap(p.data(), p.width(), p.height(), qsizetype(p.stride()),
+                      QImage::Format_BGR888);
     return wrap.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -33,8 +37,26 @@ void ImageView::showPlane(const Plane& p, int zoom) {
 
 void ImageView::showImage(const QImage& img) {
     img_ = img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
-    if (img_.size() != size()) setFixedSize(img_.size());
+    if (shownSize() != size()) setFixedSize(shownSize());
     update();
+}
+
+void ImageView::setDisplayScale(double scale) {
+    scale_ = scale > 0 ? scale : 1.0;
+    if (shownSize() != size()) setFixedSize(shownSize());
+    update();
+}
+
+QSize ImageView::shownSize() const {
+    if (scale_ == 1.0) return img_.size();
+    return QSize(std::max(1, int(std::lround(img_.width() * scale_))),
+                 std::max(1, int(std::lround(img_.height() * scale_))));
+}
+
+QPoint ImageView::toPicture(QPointF widgetPos) const {
+    if (scale_ == 1.0) return widgetPos.toPoint();
+    return QPoint(int(std::lround(widgetPos.x() / scale_)),
+                  int(std::lround(widgetPos.y() / scale_)));
 }
 
 void ImageView::invertShapes(const MarkShapes& s) {
@@ -44,8 +66,10 @@ void ImageView::invertShapes(const MarkShapes& s) {
     p.setCompositionMode(QPainter::RasterOp_NotDestination);
     p.setPen(QPen(Qt::black, 0));
     p.setBrush(Qt::NoBrush);
-    for (const QLine& l : s.lines) p.drawLine(l);
-    for (const Circle& c : s.circles) p.drawEllipse(c.centre, c.radius, c.radius);
+    for (const QLine& l : s.lines)
+        p.drawLine(l);
+    for (const Circle& c : s.circles)
+        p.drawEllipse(c.centre, c.radius, c.radius);
     p.end();
     update();
 }
@@ -68,21 +92,29 @@ void ImageView::drawRuler(const DistanceRuler& r, int zoom) {
 
 void ImageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(0, 0, img_);
+    if (scale_ == 1.0) {
+        p.drawImage(0, 0, img_);
+        return;
+    }
+    // Smoothly scaled, so that one-pixel marks and overlay lines stay visible when reduced.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(rect(), img_);
 }
 
 void ImageView::mousePressEvent(QMouseEvent* e) {
-    emit mousePressed(e->position().toPoint(), e->button(), e->modifiers());
+    emit mousePressed(toPicture(e->position()), e->button(), e->modifiers());
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* e) {
-    emit mouseMoved(e->position().toPoint(), e->buttons(), e->modifiers());
+    emit mouseMoved(toPicture(e->position()), e->buttons(), e->modifiers());
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* e) {
-    emit mouseReleased(e->position().toPoint(), e->button(), e->modifiers());
+    emit mouseReleased(toPicture(e->position()), e->button(), e->modifiers());
 }
 
-void ImageView::leaveEvent(QEvent*) { emit mouseLeft(); }
+void ImageView::leaveEvent(QEvent*) {
+    emit mouseLeft();
+}
 
 } // namespace taviron

@@ -1,6 +1,8 @@
 #pragma once
 // The image view AnalyseImage: shows a plane at 1:1 or enlarged, inverts the cursor mark into the
-// shown picture (drawing the same mark twice removes it) and reports the mouse.
+// shown picture (drawing the same mark twice removes it) and reports the mouse. The picture may
+// be drawn scaled down on the screen (fit to the window): marks, rulers and mouse positions stay
+// in the picture's own pixels.
 
 #include <QImage>
 #include <QWidget>
@@ -22,6 +24,10 @@ public:
     void showPlane(const Plane& p, int zoom);
     void showImage(const QImage& img);
     int zoom() const { return zoom_; }
+    // Scale of the picture on the screen (1 = pixel for pixel); mouse positions are reported in
+    // the picture's pixels.
+    void setDisplayScale(double scale);
+    double displayScale() const { return scale_; }
 
     // Inverts the pixels under the shapes (pen width 1, no brush).
     void invertShapes(const MarkShapes& s);
@@ -31,7 +37,7 @@ public:
     void drawRuler(const DistanceRuler& r, int zoom);
 
     const QImage& image() const { return img_; }
-    QSize sizeHint() const override { return img_.size(); }
+    QSize sizeHint() const override { return shownSize(); }
 
 signals:
     void mousePressed(QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers mods);
@@ -47,8 +53,12 @@ protected:
     void leaveEvent(QEvent* e) override;
 
 private:
+    QSize shownSize() const;
+    QPoint toPicture(QPointF widgetPos) const;
+
     QImage img_;
     int zoom_ = 1;
+    double scale_ = 1.0;
 };
 
 } // namespace taviron

@@ -12,14 +12,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QScreen>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -27,8 +29,10 @@
 #include "app/brand_logo.h"
 #include "app/config_apply.h"
 #include "app/view_empty.h"
+#include "app/view_geometry.h"
 #include "app/view_model.h"
 #include "app/view_startup.h"
+#include "app/view_status.h"
 #include "app/zero_images.h"
 #include "config/language_ids.h"
 #include "files/nbr_zero.h"
@@ -116,6 +120,8 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     ImageScroll->setBackgroundRole(QPalette::Dark);
     AnalyseImage = new ImageView;
     ImageScroll->setWidget(AnalyseImage);
+    ImageScroll->setAlignment(Qt::AlignCenter);
+    ImageScroll->viewport()->installEventFilter(this); // the fit follows the area's size
     body->addWidget(ImageScroll, 1);
     buildPages();
     auto* right = new QFrame(central);
@@ -152,11 +158,8 @@ TFrmMain::TFrmMain(const QString& homeDir, QWidget* parent) : QMainWindow(parent
     ShowEmpty();
     drawLogo();
     setWindowTitle(windowCaption(0, SerialNo, programVersion()));
-    // The design size, but never larger than the screen's free area (laptops have 1366 x 768).
-    QSize size(1400, 900);
-    if (const QScreen* sc = QGuiApplication::primaryScreen())
-        size = size.boundedTo(sc->availableGeometry().size());
-    resize(size);
+    applyStatusTexts();
+    restoreWindowState();
 }
 
 TFrmMain::~TFrmMain() {
@@ -178,13 +181,16 @@ void TFrmMain::buildToolbar(QWidget* parent) {
         toolButton(Menupanel, "ZeroTRBtn", QStringLiteral("ZERO!"), QStyle::SP_DialogResetButton);
     Zoombtn = toolButton(Menupanel, "Zoombtn", tr("Zoom"), QStyle::SP_ArrowUp);
     UnZoombtn = toolButton(Menupanel, "UnZoombtn", QStringLiteral("1:1"), QStyle::SP_ArrowDown);
+    FitZoombtn =
+        toolButton(Menupanel, "FitZoombtn", tr("Fit"), QStyle::SP_TitleBarNormalButton, true);
+    FitZoombtn->setChecked(FitOn);
     Densitybtn = toolButton(Menupanel, "Densitybtn", tr("Density"), QStyle::SP_DriveDVDIcon, true);
     Savebtn = toolButton(Menupanel, "Savebtn", tr("Save"), QStyle::SP_DialogSaveButton);
     Loadbtn = toolButton(Menupanel, "Loadbtn", tr("Load"), QStyle::SP_DialogOpenButton);
     Reportbtn = toolButton(Menupanel, "Reportbtn", tr("Report"), QStyle::SP_FileDialogDetailedView);
     OpenDBbtn = toolButton(Menupanel, "OpenDBbtn", tr("Database"), QStyle::SP_FileDialogListView);
-    for (QToolButton* b : {Refreshbtn, Capturebtn, ZeroTRBtn, Zoombtn, UnZoombtn, Densitybtn,
-                           Savebtn, Loadbtn, Reportbtn, OpenDBbtn})
+    for (QToolButton* b : {Refreshbtn, Capturebtn, ZeroTRBtn, Zoombtn, UnZoombtn, FitZoombtn,
+                           Densitybtn, Savebtn, Loadbtn, Reportbtn, OpenDBbtn})
         row->addWidget(b);
     row->addStretch(1);
 
@@ -367,18 +373,92 @@ void TFrmMain::buildStatusBar() {
         l->setMinimumWidth(StatusWidths[i]);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        if (i == 5 || i == 6) l->setMaximumWidth(StatusWidths[i]);
+        if (i == 5 || i == 6) {
+            // The two names give way on a narrow screen (the tooltip keeps the whole text).
+            l->setMinimumWidth(120);
+            l->setMaximumWidth(StatusWidths[i]);
+        }
         StatusPanels[i] = l;
         sb->addWidget(l, i == 5 || i == 6 ? 1 : 0);
     }
 }
 
 void TFrmMain::setStatus(int panel, const QString& text) {
-    if (panel >= 0 && panel < 9) StatusPanels[panel]->setText(text);
+    if (panel < 0 || panel >= 9) return;
+    statusValues_[panel] = text;
+    const StatusCaptions& c = statusCaptions_;
+    StatusPanels[panel]->setText(statusDisplayText(panel, text, c));
+    if (panel == 5 || panel == 6)
+        StatusPanels[panel]->setToolTip(
+            text.isEmpty() ? c.tips[panel] : c.tips[panel] + QStringLiteral(": ") + text);
 }
 
 QString TFrmMain::status(int panel) const {
-    return panel >= 0 && panel < 9 ? StatusPanels[panel]->text() : QString();
+    return panel >= 0 && panel < 9 ? statusValues_[panel] : QString();
+}
+
+void TFrmMain::applyStatusTexts() {
+    statusCaptions_ = statusCaptions(lang.count() > 0 ? &lang : nullptr);
+    for (int i = 0; i < 9; ++i) {
+        StatusPanels[i]->setToolTip(statusCaptions_.tips[i]);
+        setStatus(i, statusValues_[i]); // captions of the shown values in this language
+    }
+    const QString panel = QString::fromLatin1(lang::MAINPANEL);
+    const int header = lang.IndexOf(panel), next = lang.IndexOf(QString::fromLatin1(lang::HINT));
+    if (header >= 0 && (next < 0 || header + lang::mainpanel::FitZoomHint < next)) {
+        FitZoombtn->setText(lang.text(panel, lang::mainpanel::FitZoom));
+        FitZoombtn->setToolTip(lang.text(panel, lang::mainpanel::FitZoomHint));
+    }
+}
+
+// --- window state -------------------------------------------------------------------------------
+
+void TFrmMain::restoreWindowState() {
+    const WindowState s = readWindowState(Profile(mainConfigFile(HomeDir)));
+    FitOn = s.fit;
+    FitZoombtn->setChecked(FitOn);
+    const QScreen* sc = s.stored() ? QGuiApplication::screenAt(s.normal.center()) : nullptr;
+    if (!sc) sc = QGuiApplication::primaryScreen();
+    if (!sc) {
+        resize(DesignWindowSize);
+        return;
+    }
+    const QRect avail = sc->availableGeometry();
+    setGeometry(s.stored() ? clampWindowRect(s.normal, avail) : initialWindowRect(avail));
+    if (s.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TFrmMain::saveWindowState() {
+    WindowState s;
+    s.normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    s.maximized = isMaximized();
+    s.fit = FitOn;
+    Profile main(mainConfigFile(HomeDir));
+    QString err;
+    if (!writeWindowState(main, s, &err)) qWarning("TAVIRON: %s", qPrintable(err));
+}
+
+void TFrmMain::keepOnScreen() {
+    if (isMaximized() || isFullScreen() || !screen()) return;
+    const QRect g = geometry(), f = frameGeometry();
+    const QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                         f.bottom() - g.bottom());
+    const QRect r = clampWindowRect(g, screen()->availableGeometry(), frame, minimumSizeHint());
+    if (r != g) setGeometry(r);
+}
+
+void TFrmMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (shownOnce_ || e->spontaneous() || headless()) return;
+    shownOnce_ = true;
+    // The window manager adds its frame after the window appears: check again once it has.
+    QTimer::singleShot(0, this, [this] { keepOnScreen(); });
+    QTimer::singleShot(400, this, [this] { keepOnScreen(); });
+}
+
+bool TFrmMain::eventFilter(QObject* o, QEvent* e) {
+    if (ImageScroll && o == ImageScroll->viewport() && e->type() == QEvent::Resize) updateFit();
+    return QMainWindow::eventFilter(o, e);
 }
 
 void TFrmMain::drawLogo() {
@@ -417,6 +497,7 @@ bool TFrmMain::FirstActivation() {
 
 void TFrmMain::FormActivate() {
     cfg.load(cf);
+    applyStatusTexts(); // the language may have changed in the settings window
     applyServiceVisibility();
     lams->MaskPageControl->setCurrentIndex(std::max(0, cfg.MASKPAGE));
     plate->PlatePageControl->setCurrentIndex(std::max(0, cfg.PLATEPAGE));
@@ -438,6 +519,7 @@ void TFrmMain::changeEvent(QEvent* e) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent* e) {
+    saveWindowState();
     QMainWindow::closeEvent(e);
     QCoreApplication::quit();
 }
@@ -509,6 +591,7 @@ void TFrmMain::DoFirstActivate() {
         }
     }
     SetLanguage();
+    applyStatusTexts();
     applyConfig(cfg, wb.units, wb.values);
     applyUnitLabels(wb.units, wb.labels);
     ShowLabels();

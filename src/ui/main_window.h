@@ -17,6 +17,7 @@
 #include "app/statistics.h"
 #include "app/view_pipeline.h"
 #include "app/view_pipeline_memo.h"
+#include "app/view_status.h"
 #include "app/workbench.h"
 #include "camera/capture_sequence.h"
 #include "camera/motion_detect.h"
@@ -142,6 +143,11 @@ public:
     void ShowLabels(); // copies the workbench's result labels into the page labels
     void ZoombtnClick();
     void UnZoombtnClick();
+    // Fit: the whole picture scaled into the image area (on until a zoom or 1:1 is chosen).
+    void FitZoombtnClick();
+    bool FitOn = true;
+    // The scale of the picture in the image area that the fit mode asks for (1 without it).
+    double fitViewScale() const;
     void DensitybtnClick();
     void DisplayBrBarChange();
     void DisplayGammaBarChange();
@@ -319,8 +325,8 @@ public:
 
     // --- widgets (named as in the manual; objectName is the same)
     QFrame* Menupanel = nullptr;
-    QToolButton *Refreshbtn, *Capturebtn, *ZeroTRBtn, *Zoombtn, *UnZoombtn, *Densitybtn, *Savebtn,
-        *Loadbtn, *Reportbtn, *OpenDBbtn;
+    QToolButton *Refreshbtn, *Capturebtn, *ZeroTRBtn, *Zoombtn, *UnZoombtn, *FitZoombtn,
+        *Densitybtn, *Savebtn, *Loadbtn, *Reportbtn, *OpenDBbtn;
     QLabel* OSKAVLogo = nullptr;
     QFrame* SharpPanel = nullptr;
     PictureBox* CrystalImg = nullptr;
@@ -365,12 +371,20 @@ public:
     void serverStateChanged(const QString& state) override;
     void serverNotice(const QString& text) override;
 
-    // Sets a status bar panel (0..8).
+    // Sets a status bar panel (0..8); the panel shows the value with its caption where it has
+    // one ("b177" as "Brightness 177"). status() is the value as set.
     void setStatus(int panel, const QString& text);
     QString status(int panel) const;
 
+    // Size, position and fit mode of the window in the main configuration file of the program
+    // folder; restored at creation (brought onto the screen), written when the window closes.
+    void saveWindowState();
+    void restoreWindowState();
+
 protected:
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     // Closing the main window ends the program, whatever other windows are open.
     void closeEvent(QCloseEvent* e) override;
 
@@ -383,6 +397,15 @@ private:
     void buildPreviewPanel(QWidget* parent);
     void buildPages();
     void buildStatusBar();
+    void applyStatusTexts(); // captions and tooltips of the status bar in the current language
+    void updateFit();        // applies the fit scale to the image view
+    // A new picture in the image view (not a redraw of the same): the Histogram tab of the
+    // Structure page gets its picture at once, the Spectrum tab when it shows.
+    void noteShownImage();
+    bool spectrumVisible() const;
+    void refreshSpectrum();
+    // Keeps the whole window (frame included) on the screen it stands on.
+    void keepOnScreen();
     void connectHandlers();
     void applyServiceVisibility();
     void applyDebugVisibility();
@@ -445,6 +468,11 @@ private:
     bool activating_ = false;
     QPointer<ServerPage> serverPage_;
     QPointer<QWidget> serverNotice_; // the open "Maximum Clients connected!" box
+    QString statusValues_[9];        // the panels' values as set
+    StatusCaptions statusCaptions_;  // their captions in the current language
+    bool shownOnce_ = false;
+    size_t dbmpFingerprint_ = 0;
+    bool spectrumStale_ = true;
 };
 
 } // namespace taviron

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "app/view_pipeline.h"
+#include "app/view_spectrum.h"
 #include "imaging/fft.h"
 #include "measure/stripes.h"
 #include "measure/structure_cells.h"
@@ -42,7 +43,8 @@ void TFrmMain::AnalyzeStructurebtnClick() {
         structure->WSILcmPlate->setText(QString::fromStdString(structureView.WSILcmPlate));
     ShowLabels();
     mirrorPanels();
-    structure->PlateStructHist->setImage(planeToImage(structureView.PlateStructHist));
+    // The cell analysis has no stripe histogram: the tab keeps the picture's own histogram.
+    structure->PlateStructHist->setImage(darknessHistogramPicture(wb.dbmp));
     // The size histogram of the structure cells is drawn into the LAMS page's picture.
     lams->MaskHistImg->setImage(planeToImage(structureView.mask.MaskHistImg));
     DrawZoomed(wb.rbmp);

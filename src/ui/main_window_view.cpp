@@ -11,10 +11,12 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/value_text.h"
 #include "app/view_empty.h"
+#include "app/view_geometry.h"
 #include "app/view_model.h"
 #include "app/view_pipeline.h"
 #include "app/view_ruler.h"
@@ -44,6 +46,7 @@ void TFrmMain::connectHandlers() {
     connect(ZeroTRBtn, &QToolButton::clicked, this, [this] { ZeroTRbtnClick(); });
     connect(Zoombtn, &QToolButton::clicked, this, [this] { ZoombtnClick(); });
     connect(UnZoombtn, &QToolButton::clicked, this, [this] { UnZoombtnClick(); });
+    connect(FitZoombtn, &QToolButton::clicked, this, [this] { FitZoombtnClick(); });
     connect(Densitybtn, &QToolButton::clicked, this, [this] { DensitybtnClick(); });
     connect(Close1, &QAction::triggered, this, &QWidget::close);
     connect(Connect1, &QAction::triggered, this, [this] { Connect1Click(); });
@@ -105,6 +108,8 @@ void TFrmMain::connectHandlers() {
             [this](int i) { SubPageChange("FILMPAGE", i); });
     connect(structure->FFTAmplitude, &QSlider::valueChanged, this,
             [this] { FFTAmplitudeChange(); });
+    connect(structure->StructurePageControl, &QTabWidget::currentChanged, this,
+            [this] { refreshSpectrum(); });
 
     connect(lams->SharpResImgMask, &ClickLabel::clicked, this,
             [this] { SharpResImgClick(PG_LAMS); });
@@ -271,12 +276,58 @@ void TFrmMain::GammabtnClick() {
 
 void TFrmMain::DrawZoomed(const Plane& abmp) {
     AnalyseImage->showPlane(abmp, ZoomOn);
+    updateFit();
+    noteShownImage();
     wb.rulers.clear(); // the new picture holds no measured distance
     StartPos = noPoint();
     OldMark = noPoint();
 }
 
+double TFrmMain::fitViewScale() const {
+    if (!FitOn) return 1.0;
+    return fitScale(AnalyseImage->image().size(), ImageScroll->maximumViewportSize());
+}
+
+void TFrmMain::updateFit() {
+    const double s = fitViewScale();
+    if (s != AnalyseImage->displayScale()) AnalyseImage->setDisplayScale(s);
+}
+
+void TFrmMain::noteShownImage() {
+    const size_t f = planeFingerprint(wb.dbmp);
+    if (f == dbmpFingerprint_) return;
+    dbmpFingerprint_ = f;
+    structure->PlateStructHist->setImage(darknessHistogramPicture(wb.dbmp));
+    spectrumStale_ = true;
+    if (spectrumVisible()) QTimer::singleShot(0, this, [this] { refreshSpectrum(); });
+}
+
+bool TFrmMain::spectrumVisible() const {
+    return Analyzepages->currentIndex() == TAB_STRUCTURE &&
+           structure->StructurePageControl->currentWidget() == structure->StructSpectrumPage;
+}
+
+void TFrmMain::refreshSpectrum() {
+    if (spectrumStale_ && spectrumVisible()) FFTAmplitudeChange();
+}
+
+void TFrmMain::FitZoombtnClick() {
+    FitOn = !FitOn;
+    FitZoombtn->setChecked(FitOn);
+    if (FitOn && ZoomOn > 1) {
+        // The whole picture with its overlay, as 1:1 shows it.
+        ZoomOn = 1;
+        DrawZoomed(wb.rbmp);
+    } else {
+        updateFit();
+    }
+}
+
 void TFrmMain::ZoombtnClick() {
+    // Zooming shows pixels enlarged: the picture is no longer fitted into the window.
+    FitOn = false;
+    FitZoombtn->setChecked(false);
+    AnalyseImage->setDisplayScale(1.0);
     ZoomOn = zoomIn(ZoomOn);
     // Keep the middle of the visible part in the middle.
     QScrollBar* h = ImageScroll->horizontalScrollBar();
@@ -290,9 +341,16 @@ void TFrmMain::ZoombtnClick() {
 }
 
 void TFrmMain::UnZoombtnClick() {
+    // Pixel for pixel, with the overlay of the current result (the display pipeline would
+    // replace the result picture by the bare image).
+    FitOn = false;
+    FitZoombtn->setChecked(false);
+    if (ZoomOn == 1) {
+        updateFit(); // the shown picture as it is, rulers included
+        return;
+    }
     ZoomOn = 1;
-    DrawZoomed(wb.dbmp);
-    UpdateImage();
+    DrawZoomed(wb.rbmp);
 }
 
 void TFrmMain::DrawMark(int X, int Y, bool Kreis) {
@@ -476,6 +534,7 @@ void TFrmMain::AnalyzepagesChange(int tab) {
         }
     }
     SetDisplayBarPosition();
+    refreshSpectrum();
 }
 
 void TFrmMain::SubPageChange(const char* key, int index) {
@@ -543,6 +602,7 @@ void TFrmMain::FFTAmplitudeChange() {
     BusyScope busyCursor(*this);
     double spread = 0;
     const Plane detail = spectrumDetail(*fftWs_, wb.dbmp, structure->FFTAmplitude->value(), spread);
+    spectrumStale_ = false;
     structure->MottleImage->setImage(planeToImage(detail));
     structure->FFTStdDevLabel->setText(QString::number(spread, 'f', 1));
 }

@@ -55,6 +55,17 @@ void shoot(QWidget* w, const char* name) {
     }
 }
 
+// The whole screen: shows what of a window lies outside it.
+void shootScreen(const char* name) {
+    settle();
+    const QPixmap p = QGuiApplication::primaryScreen()->grabWindow(0);
+    const QString file = outDir + u'/' + QLatin1String(name) + QStringLiteral(".png");
+    if (p.isNull() || !p.save(file)) {
+        std::fprintf(stderr, "taviron-window-shots: cannot write %s\n", qPrintable(file));
+        ++failures;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,12 +89,17 @@ int main(int argc, char** argv) {
     main.setSettingsWindow(&settings);
     main.setReportDialog(&reportDialog);
     main.setDatabaseWindow(&database);
-    main.showMaximized();
+    // As the program starts: shown at the size it chooses for this screen.
+    main.show();
     if (!main.FirstActivation()) {
         std::fprintf(stderr, "taviron-window-shots: %s\n", qPrintable(main.lastError()));
         return 1;
     }
     const QString images = home + QStringLiteral("/Images/");
+    main.LoadImageFile(images + QStringLiteral("LAMS_60Lcm_20pct.TVN"));
+    main.lams->AnalyzeMaskbtn->click();
+    shootScreen("main-first-start");
+    main.showMaximized();
     struct Page {
         const char* name;
         const char* sample;
