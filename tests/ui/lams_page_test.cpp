@@ -47,6 +47,7 @@ struct LoadedWindow {
         const QString fn = home.path() + QStringLiteral("/sample.TVN");
         EXPECT_TRUE(synth::writeTvn(img, fn.toStdString()).ok);
         EXPECT_TRUE(w->LoadImageFile(fn));
+        w->UnZoombtnClick(); // 1:1: the mouse positions sent below are picture pixels
         w->Analyzepages->setCurrentIndex(TAB_LAMS);
     }
     TFrmMain* operator->() { return w.get(); }
