@@ -183,6 +183,23 @@ void TFrmMain::buildToolbar(QWidget* parent) {
     UnZoombtn = toolButton(Menupanel, "UnZoombtn", QStringLiteral("1:1"), QStyle::SP_ArrowDown);
     FitZoombtn =
         toolButton(Menupanel, "FitZoombtn", tr("Fit"), QStyle::SP_TitleBarNormalButton, true);
+    {
+        // A picture frame with its four corners drawn in: the whole picture in the window.
+        QPixmap icon(32, 32);
+        icon.fill(Qt::transparent);
+        QPainter p(&icon);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 86, 150), 2));
+        p.drawRect(QRectF(7, 9, 18, 14));
+        const QPointF corners[4][3] = {{{1, 6}, {1, 1}, {6, 1}},
+                                       {{26, 1}, {31, 1}, {31, 6}},
+                                       {{1, 26}, {1, 31}, {6, 31}},
+                                       {{26, 31}, {31, 31}, {31, 26}}};
+        for (const auto& c : corners)
+            p.drawPolyline(c, 3);
+        p.end();
+        FitZoombtn->setIcon(QIcon(icon));
+    }
     FitZoombtn->setChecked(FitOn);
     Densitybtn = toolButton(Menupanel, "Densitybtn", tr("Density"), QStyle::SP_DriveDVDIcon, true);
     Savebtn = toolButton(Menupanel, "Savebtn", tr("Save"), QStyle::SP_DialogSaveButton);
