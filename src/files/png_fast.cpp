@@ -127,17 +127,17 @@ void unfilterRow(uint8_t filter, const uint8_t* __restrict f, const uint8_t* __r
 }
 
 // R, G, B to B, G, R, five pixels per byte shuffle; the 16th byte written is the next pixel's
-// red, which the following step writes again.
+// red, which the following step writes again. __builtin_shufflevector with constant lanes is
+// understood by GCC (12 on) and clang alike.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
 [[gnu::target_clones("avx2", "default")]] void swapRedBlue(const uint8_t* __restrict rgb,
                                                            uint8_t* __restrict bgr, size_t n) {
-    const Bytes16 order = {2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15};
     size_t x = 0;
     for (; x + 16 <= n; x += 15) {
         Bytes16 v;
         std::memcpy(&v, rgb + x, 16);
-        v = __builtin_shuffle(v, order);
+        v = __builtin_shufflevector(v, v, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
         std::memcpy(bgr + x, &v, 16);
     }
     for (; x < n; x += 3) {
