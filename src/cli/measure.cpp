@@ -116,6 +116,11 @@ void loadMeasureShared(const std::filesystem::path& home, Shared& s, std::string
     if (const ZeroImageLoad z = LoadZeroImage(home, PG_NONE, zero); z.found && z.result.ok)
         s.zero = std::make_shared<const Plane>(std::move(zero));
     const Profile ini(mainConfigFile(homeDir));
+    // A configuration file that is a FIFO or a device would read as defaults: say so instead.
+    if (const QString why = ini.problem(); !why.isEmpty()) {
+        langError = why.toStdString();
+        return;
+    }
     s.cfg.load(ini);
     applyConfig(s.cfg, s.units, s.values);
     LoadCal(ini, s.units, s.values);

@@ -57,7 +57,7 @@ struct MeasureShared {
 };
 
 // Reads the configuration and the language of the program folder; langError is set when no
-// language file can be read.
+// language file can be read or the configuration file is no regular file (a FIFO, a device).
 void loadMeasureShared(const std::filesystem::path& home, MeasureShared& s, std::string& langError);
 
 // Loads one file into the workbench as the Load command does, runs the page's display pipeline

@@ -146,7 +146,7 @@ bool StoreSink::store(const std::filesystem::path& file, const MeasuredRecord& r
 struct StoreQueue::Impl {
     std::mutex m;
     std::condition_variable changed;
-    std::vector<std::optional<MeasuredRecord>> slots;
+    std::vector<std::optional<MeasuredRecord>> records;
     std::vector<bool> handed;
     size_t next = 0;    // the next file to store
     size_t waiting = 0; // pictures handed over and not yet stored
@@ -154,7 +154,7 @@ struct StoreQueue::Impl {
 };
 
 StoreQueue::StoreQueue(size_t count, size_t window) : d_(std::make_unique<Impl>()) {
-    d_->slots.resize(count);
+    d_->records.resize(count);
     d_->handed.resize(count, false);
     d_->window = std::max<size_t>(1, window);
 }
@@ -163,10 +163,10 @@ StoreQueue::~StoreQueue() = default;
 
 void StoreQueue::put(size_t i, std::optional<MeasuredRecord> r) {
     std::unique_lock lock(d_->m);
-    if (i >= d_->slots.size()) return;
+    if (i >= d_->records.size()) return;
     d_->changed.wait(lock, [&] { return i == d_->next || d_->waiting < d_->window; });
     if (r) ++d_->waiting;
-    d_->slots[i] = std::move(r);
+    d_->records[i] = std::move(r);
     d_->handed[i] = true;
     d_->changed.notify_all();
 }
@@ -177,11 +177,11 @@ void StoreQueue::drain(const std::function<void(size_t, const MeasuredRecord&)>&
         size_t i = 0;
         {
             std::unique_lock lock(d_->m);
-            if (d_->next >= d_->slots.size()) return;
+            if (d_->next >= d_->records.size()) return;
             d_->changed.wait(lock, [&] { return d_->handed[d_->next]; });
             i = d_->next;
-            r = std::move(d_->slots[i]);
-            d_->slots[i].reset();
+            r = std::move(d_->records[i]);
+            d_->records[i].reset();
         }
         if (r) store(i, *r);
         {

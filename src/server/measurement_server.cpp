@@ -48,6 +48,8 @@ public:
 
     ~ServerConnection() { closeSocket(); }
     void closeSocket() {
+        if (reader) reader->setEnabled(false);
+        if (writer) writer->setEnabled(false);
         reader.reset();
         writer.reset();
         if (idle) idle->stop();
@@ -404,9 +406,13 @@ void MeasurementServer::drop(ServerConnection* c, const QString& why) {
         --ContextIndex;
         LastContext = -1;
     }
-    // The notifiers may be the ones whose signal runs now: they are deleted later.
-    if (c->reader) c->reader.release()->deleteLater();
-    if (c->writer) c->writer.release()->deleteLater();
+    // The notifiers may be the ones whose signal runs now: they stop watching the descriptor
+    // before it closes and are deleted later.
+    for (std::unique_ptr<QSocketNotifier>* n : {&c->reader, &c->writer})
+        if (*n) {
+            (*n)->setEnabled(false);
+            n->release()->deleteLater();
+        }
     c->closeSocket();
     const auto it = std::find_if(connections_.begin(), connections_.end(),
                                  [c](const auto& p) { return p.get() == c; });

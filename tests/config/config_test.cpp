@@ -118,7 +118,9 @@ TEST_F(Config_File, numbersOutsideTheirRangeGiveTheDefaultAndOneLineEach) {
         ASSERT_NE(k, nullptr);
         EXPECT_EQ(k->isInt ? QString::number(*k->intRef(cfg)) : *k->textRef(cfg), c.expect);
         ASSERT_EQ(notes.size(), c.refused ? 1 : 0);
-        if (c.refused) EXPECT_TRUE(notes[0].contains(QString::fromLatin1(c.key)));
+        if (c.refused) {
+            EXPECT_TRUE(notes[0].contains(QString::fromLatin1(c.key)));
+        }
     }
     // The readers of the calibration keys apply the same table.
     EXPECT_EQ(readRangedText(file("[TAVIRONCAL]\nSEDGE=2147483648\n"), u"SEDGE"),

@@ -75,7 +75,9 @@ TEST(Server_SaveRoot, aFolderSwappedForALinkDuringSavesNeverSendsAFileOutside) {
     EXPECT_TRUE(filesBelow(outside).empty()) << filesBelow(outside).front();
     for (const fs::path& p : filesBelow(root)) {
         EXPECT_FALSE(isAtomicTempName(p.filename().string())) << p; // no orphan temporary file
-        if (!fs::is_symlink(p)) EXPECT_EQ(p.filename(), StreamFileName) << p;
+        if (!fs::is_symlink(p)) {
+            EXPECT_EQ(p.filename(), StreamFileName) << p;
+        }
     }
 }
 
