@@ -167,6 +167,7 @@ TEST_F(ServerTest, idleConnectionsAreClosedAndNeverTakeTheSlots) {
     auto idle = connect(3);
     Peer partial(port); // sends half a line and no more
     ASSERT_TRUE(partial.send("GetDa"));
+    ASSERT_TRUE(spinUntil([&] { return server->connectionCount() == 4; }));
     // A fourth client is served at once: the silent three hold no slot.
     auto user = connect(1);
     ASSERT_TRUE(user[0]->send("GetData\n"));
