@@ -33,14 +33,16 @@ const char* const SecService = "SERVICE";
               true, double(lo), double(hi)}
 #define TAV_SEQ(r, c) \
     ConfigKey{SecSeq, QStringLiteral("IMGSEQ" #r #c), true, 0, \
-              [](Config& cfg) { return &cfg.IMGSEQ[r][c]; }, nullptr, true, 0.0, 18.0}
+              [](Config& cfg) { return &cfg.IMGSEQ[r][c]; }, nullptr, true, -100.0, 100.0}
 // clang-format on
 
 std::vector<ConfigKey> buildKeys() {
     constexpr int T = Profile::TextBufferSize;
     constexpr int Any0 = std::numeric_limits<int>::min(), Any1 = std::numeric_limits<int>::max();
     // Display bars: brightness -10..20, gamma -10..10; sharpening 0..10 (the SHARP keys also
-    // hold a stored focus reference, any value from 0 up); camera brightness bar -4..6.
+    // hold a stored focus reference, any value from 0 up). The camera brightness bar (-4..6)
+    // and the capture sequence (0..18, CheckImgSeq) keep their own clamps for values near
+    // their range; the table keeps far-off values out.
     return {
         TAV_TEXT(SecMain, SERIAL, T),
         TAV_INT(SecMain, BRAND, 0, 4),
@@ -76,10 +78,10 @@ std::vector<ConfigKey> buildKeys() {
         TAV_INT(SecMain, BRDFILM, -10, 20),
         TAV_INT(SecMain, GAMMAFILM, -10, 10),
         TAV_INT(SecMain, SHARPFILM, 0, Any1),
-        TAV_INT(SecMain, BRLAMS, -4, 6),
-        TAV_INT(SecMain, BRPLATE, -4, 6),
-        TAV_INT(SecMain, BRSTRUCT, -4, 6),
-        TAV_INT(SecMain, BRFILM, -4, 6),
+        TAV_INT(SecMain, BRLAMS, -100, 100),
+        TAV_INT(SecMain, BRPLATE, -100, 100),
+        TAV_INT(SecMain, BRSTRUCT, -100, 100),
+        TAV_INT(SecMain, BRFILM, -100, 100),
         TAV_INT(SecMain, SHOWPDF, 0, 1),
         // Image scale (0 stands for the default), camera gain (below 10 counts as 10), edge
         // corrections in pixels, and the calibration target's ruling (L/cm) and dot area (%).
@@ -91,7 +93,7 @@ std::vector<ConfigKey> buildKeys() {
         TAV_NUM(SecCal, REFDOT, T, 0, 100),
         TAV_INT(SecCal, PREVIT, 0, 18),
         TAV_INT(SecCal, PREVGAIN, 0, 1000),
-        TAV_INT(SecCal, BRBAR, -4, 6),
+        TAV_INT(SecCal, BRBAR, -100, 100),
         TAV_SEQ(0, 0),
         TAV_SEQ(0, 1),
         TAV_SEQ(1, 0),

@@ -107,7 +107,8 @@ TEST_F(Config_File, numbersOutsideTheirRangeGiveTheDefaultAndOneLineEach) {
         {"[TAVIRONCAL]\nPIXELPERINCH=0", "PIXELPERINCH", "0", false},
         {"[TAVIRONCAL]\nREFDOT=150", "REFDOT", "9.5", true},
         {"[TAVIRONCAL]\nGAIN=5", "GAIN", "5", false},
-        {"[IMGSEQ]\nIMGSEQ21=99", "IMGSEQ21", "18", true},
+        {"[IMGSEQ]\nIMGSEQ21=30", "IMGSEQ21", "30", false}, // CheckImgSeq clamps it
+        {"[IMGSEQ]\nIMGSEQ21=4294967297", "IMGSEQ21", "18", true},
         {"[SERVICE]\nSERVICEVALUE=-5", "SERVICEVALUE", "-5", false},
     };
     for (const Case& c : cases) {
