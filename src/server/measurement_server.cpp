@@ -64,6 +64,7 @@ constexpr qsizetype ReadBufferBytes = 256 * 1024; // bytes buffered ahead of the
 constexpr qsizetype ReadChunk = 64 * 1024;
 constexpr int LinesPerTurn = 32;  // lines of one connection before the next one's turn
 constexpr qint64 TurnMillis = 10; // work done before the event loop gets its turn
+constexpr qsizetype CoalesceBytes = 64 * 1024; // replies gathered before they are sent
 
 // Keep-alive probes after 30 s of silence, every 10 s, 3 unanswered end the connection, so a
 // peer that vanished without closing frees its slot.
@@ -348,8 +349,13 @@ void MeasurementServer::onReadable(ServerConnection* c) {
 void MeasurementServer::write(ServerConnection* c, QByteArray bytes) {
     if (c->dead || bytes.isEmpty()) return;
     c->outBytes += bytes.size();
-    c->out.push_back(std::move(bytes));
-    if (c->out.size() == 1) flush(c);
+    // Short replies gather into one piece, sent after the turn (one system call for many
+    // lines); pictures go out at once.
+    if (!c->out.empty() && bytes.size() < CoalesceBytes && c->out.back().size() < CoalesceBytes)
+        c->out.back().append(bytes);
+    else
+        c->out.push_back(std::move(bytes));
+    if (c->outBytes >= CoalesceBytes) flush(c);
 }
 
 void MeasurementServer::flush(ServerConnection* c) {
@@ -477,6 +483,7 @@ void MeasurementServer::pump() {
                                            [c](const auto& p) { return p.get() == c; });
             if (!alive || c->dead || !c->want) continue;
             process(c);
+            if (!c->dead && !c->out.empty()) flush(c);
             if (host_.serverBusy()) return;
             if (c->want && !c->dead) more = true;
         }
