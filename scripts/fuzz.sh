@@ -14,12 +14,14 @@ DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is missing (scripts/setup.sh installs it)"; exit 1; }
 
 CC=clang CXX=clang++ cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAVIRON_FUZZ=ON -DTAVIRON_BUILD_GUI=OFF -DTAVIRON_BUILD_BENCH=OFF >/dev/null
+  -DTAVIRON_FUZZ=ON -DTAVIRON_BUILD_GUI=OFF -DTAVIRON_BUILD_BENCH=OFF -DTAVIRON_BUILD_TESTS=OFF >/dev/null
 targets=(fuzz_image_readers fuzz_text_readers fuzz_server_lines)
-cmake --build "$DIR" --parallel "$(nproc)" --target "${targets[@]}" fuzz_make_seeds test_files
+cmake --build "$DIR" --parallel "$(nproc)" --target "${targets[@]}" fuzz_make_seeds fuzz_png_identity
 
-# clang's build of the image readers (the quick PNG road above all) against libpng, byte for byte.
-"$DIR"/tests/test_files --gtest_brief=1 --gtest_filter='Files_PngQuick.*:Files_*Tvn*'
+# clang's build of the quick PNG road against libpng, byte for byte: the sample images of the
+# program folder (when the main build laid them out) and a table of PNGs.
+shopt -s nullglob
+"$DIR"/bin/fuzz_png_identity build/bin/Images/*.TVN build/bin/Images/*.NBR build/bin/Images/*.PNG
 
 seeds="$DIR/seeds"
 rm -rf "$seeds"
