@@ -84,6 +84,11 @@ void BM_MeasureStoreBatch(benchmark::State& state) {
     state.counters["ms_per_file"] = msPerFile;
     fs::remove_all(dir);
 }
-BENCHMARK(BM_MeasureStoreBatch)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MeasureStoreBatch)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace

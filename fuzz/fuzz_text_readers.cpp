@@ -46,10 +46,9 @@ void fuzzProfile(const uint8_t* data, size_t size) {
         (void)p.readInt(section, u"IMGSEQ01", 18);
     }
     // The writer keeps every other line of what it read.
-    (void)profileBytesWith(file.path, {{QStringLiteral("TAVIRON"), QStringLiteral("DIGITS"),
-                                        QStringLiteral("3")},
-                                       {QStringLiteral("New"), QStringLiteral("Key"),
-                                        QStringLiteral("a\nb")}});
+    (void)profileBytesWith(
+        file.path, {{QStringLiteral("TAVIRON"), QStringLiteral("DIGITS"), QStringLiteral("3")},
+                    {QStringLiteral("New"), QStringLiteral("Key"), QStringLiteral("a\nb")}});
 }
 
 void fuzzLanguage(const uint8_t* data, size_t size) {

@@ -48,7 +48,8 @@ int compare(const std::vector<uint8_t>& file, const std::string& name) {
         for (int x = 0; x < w; ++x)
             if (q[3 * x] != r[3 * x + 2] || q[3 * x + 1] != r[3 * x + 1] ||
                 q[3 * x + 2] != r[3 * x]) {
-                std::fprintf(stderr, "%s: pixel (%d, %d) differs from libpng\n", name.c_str(), x, y);
+                std::fprintf(stderr, "%s: pixel (%d, %d) differs from libpng\n", name.c_str(), x,
+                             y);
                 return 1;
             }
     }
@@ -73,13 +74,14 @@ int main(int argc, char** argv) {
             Plane p(s[0], s[1]);
             for (int y = 0; y < s[1]; ++y)
                 for (int x = 0; x < s[0]; ++x)
-                    p.setValue(x, y, content == 0   ? uint32_t(rng()) & 0xFFFFFF
-                                     : content == 1 ? uint32_t(x * 7 + y * 3)
-                                                    : 9000u);
+                    p.setValue(x, y,
+                               content == 0   ? uint32_t(rng()) & 0xFFFFFF
+                               : content == 1 ? uint32_t(x * 7 + y * 3)
+                                              : 9000u);
             std::vector<uint8_t> png;
             if (!encodePng(p, png).ok) return 1;
-            const std::string name = std::to_string(s[0]) + "x" + std::to_string(s[1]) + "/" +
-                                     std::to_string(content);
+            const std::string name =
+                std::to_string(s[0]) + "x" + std::to_string(s[1]) + "/" + std::to_string(content);
             const int r = compare(png, name);
             if (r != 0) {
                 if (r == 2) std::fprintf(stderr, "%s: the quick road declined\n", name.c_str());

@@ -9,8 +9,7 @@ namespace taviron {
 void LoadCal(const Profile& inifile, Units& units, ProgramValues& values) {
     // Each key read with its range applied (out of range: the default, and a log line).
     double ppi = 0;
-    if (!IsVal(readRangedText(inifile, u"PIXELPERINCH").toStdString(), ppi))
-        ppi = 0;
+    if (!IsVal(readRangedText(inifile, u"PIXELPERINCH").toStdString(), ppi)) ppi = 0;
     // A negative or endless scale would turn every length and ruling into nonsense.
     units.PixelperInch = (ppi > 0 && std::isfinite(ppi)) ? ppi : DefaultPixelperInch;
 
@@ -19,10 +18,8 @@ void LoadCal(const Profile& inifile, Units& units, ProgramValues& values) {
     values.GGain = gain < 10 ? 10 : gain;
 
     double edge = 0;
-    values.ADDEDGE =
-        IsVal(readRangedText(inifile, u"SEDGE").toStdString(), edge) ? edge : 0;
-    values.ADDEDGEK =
-        IsVal(readRangedText(inifile, u"KEDGE").toStdString(), edge) ? edge : 0;
+    values.ADDEDGE = IsVal(readRangedText(inifile, u"SEDGE").toStdString(), edge) ? edge : 0;
+    values.ADDEDGEK = IsVal(readRangedText(inifile, u"KEDGE").toStdString(), edge) ? edge : 0;
 }
 
 void applyConfig(const Config& cfg, Units& units, ProgramValues& values) {

@@ -20,16 +20,26 @@ std::string number(double v) {
 std::string resultRangeProblem(const TMessung& m, double pixelPerInch, int width, int height) {
     using Field = std::pair<const char*, double>;
     const std::initializer_list<Field> all = {
-        {"dot area", m.DotArea},         {"ruling", m.LCM},
-        {"angle", m.Alpha},              {"edge factor", m.EdgeFaktor},
-        {"line width", m.LineWidth},     {"line tolerance", m.LineTol},
-        {"frequency 1", m.Freq1},        {"frequency 2", m.Freq2},
-        {"period 1", m.Periode1},        {"period 2", m.Periode2},
-        {"mean diameter", m.DiamAvg},    {"diameter of the large dots", m.DiamG},
-        {"diameter of the small dots", m.DiamK}, {"diameter deviation", m.StdDevDiam},
-        {"mean dot size", m.SizeAvg},    {"size of the large dots", m.SizeG},
-        {"size of the small dots", m.SizeK}, {"size deviation", m.StdDevSize},
-        {"tolerance", m.DSTol},          {"line length", m.LineLenght},
+        {"dot area", m.DotArea},
+        {"ruling", m.LCM},
+        {"angle", m.Alpha},
+        {"edge factor", m.EdgeFaktor},
+        {"line width", m.LineWidth},
+        {"line tolerance", m.LineTol},
+        {"frequency 1", m.Freq1},
+        {"frequency 2", m.Freq2},
+        {"period 1", m.Periode1},
+        {"period 2", m.Periode2},
+        {"mean diameter", m.DiamAvg},
+        {"diameter of the large dots", m.DiamG},
+        {"diameter of the small dots", m.DiamK},
+        {"diameter deviation", m.StdDevDiam},
+        {"mean dot size", m.SizeAvg},
+        {"size of the large dots", m.SizeG},
+        {"size of the small dots", m.SizeK},
+        {"size deviation", m.StdDevSize},
+        {"tolerance", m.DSTol},
+        {"line length", m.LineLenght},
     };
     for (const Field& f : all)
         if (!std::isfinite(f.second)) return std::string("the ") + f.first + " is not a number";
@@ -44,30 +54,35 @@ std::string resultRangeProblem(const TMessung& m, double pixelPerInch, int width
     const double umPerPixel = pixelPerInch > 0 ? 25400.0 / pixelPerInch : 0;
     const double diagonal = std::hypot(double(width), double(height)) * umPerPixel;
     const double area = double(width) * double(height) * umPerPixel * umPerPixel;
-    const std::initializer_list<Field> lengths = {
-        {"line width", m.LineWidth},     {"period 1", m.Periode1},
-        {"period 2", m.Periode2},        {"mean diameter", m.DiamAvg},
-        {"diameter of the large dots", m.DiamG}, {"diameter of the small dots", m.DiamK},
-        {"diameter deviation", m.StdDevDiam},
+    // The first field that is negative or beyond the limit (limit 0: no upper limit).
+    auto check = [](std::initializer_list<Field> fields, const char* unit, double limit,
+                    const char* beyond, const std::string& picture) -> std::string {
+        for (const Field& f : fields) {
+            const std::string value = std::string("the ") + f.first + " " + number(f.second) + unit;
+            if (f.second < 0) return value + " is negative";
+            if (limit > 0 && f.second > limit) return value + beyond + picture;
+        }
+        return {};
     };
-    for (const Field& f : lengths) {
-        if (f.second < 0) return std::string("the ") + f.first + " " + number(f.second) + " µm is negative";
-        if (umPerPixel > 0 && f.second > diagonal)
-            return std::string("the ") + f.first + " " + number(f.second) +
-                   " µm is longer than the picture (" + number(diagonal) + " µm across)";
-    }
-    const std::initializer_list<Field> sizes = {
-        {"mean dot size", m.SizeAvg},  {"size of the large dots", m.SizeG},
-        {"size of the small dots", m.SizeK}, {"size deviation", m.StdDevSize},
-    };
-    for (const Field& f : sizes) {
-        if (f.second < 0) return std::string("the ") + f.first + " " + number(f.second) + " µm² is negative";
-        if (umPerPixel > 0 && f.second > area)
-            return std::string("the ") + f.first + " " + number(f.second) +
-                   " µm² is larger than the picture (" + number(area) + " µm²)";
-    }
-    for (const Field& f : std::initializer_list<Field>{{"ruling", m.LCM}, {"frequency 1", m.Freq1}, {"frequency 2", m.Freq2}})
-        if (f.second < 0) return std::string("the ") + f.first + " " + number(f.second) + " is negative";
+    const std::string across = " (" + number(diagonal) + " µm across)";
+    const std::string inArea = " (" + number(area) + " µm²)";
+    for (const std::string& why :
+         {check({{"line width", m.LineWidth},
+                 {"period 1", m.Periode1},
+                 {"period 2", m.Periode2},
+                 {"mean diameter", m.DiamAvg},
+                 {"diameter of the large dots", m.DiamG},
+                 {"diameter of the small dots", m.DiamK},
+                 {"diameter deviation", m.StdDevDiam}},
+                " µm", diagonal, " is longer than the picture", across),
+          check({{"mean dot size", m.SizeAvg},
+                 {"size of the large dots", m.SizeG},
+                 {"size of the small dots", m.SizeK},
+                 {"size deviation", m.StdDevSize}},
+                " µm²", area, " is larger than the picture", inArea),
+          check({{"ruling", m.LCM}, {"frequency 1", m.Freq1}, {"frequency 2", m.Freq2}}, "", 0, "",
+                "")})
+        if (!why.empty()) return why;
     return {};
 }
 

@@ -11,8 +11,8 @@
 
 #include "app/sharp_reference.h"
 #include "app/value_text.h"
-#include "fsio/atomic_file.h"
 #include "files/image_files.h"
+#include "fsio/atomic_file.h"
 #include "imaging/sharpness.h"
 
 namespace taviron {

@@ -77,8 +77,7 @@ struct StoreSink::Impl {
     bool open = false;
 };
 
-StoreSink::StoreSink(const StoreOptions& s, const std::filesystem::path& homeDir,
-                     std::ostream& err)
+StoreSink::StoreSink(const StoreOptions& s, const std::filesystem::path& homeDir, std::ostream& err)
     : d_(std::make_unique<Impl>()), opt_(s), err_(err) {
     const QString home = QString::fromStdString(homeDir.string());
     QString value;
@@ -130,7 +129,8 @@ bool StoreSink::store(const std::filesystem::path& file, const MeasuredRecord& r
         if (table.isEmpty()) why = QStringLiteral("the page has no database table");
         if (why.isEmpty()) {
             RecordStore& records = d_->store;
-            why = records.add(table, QDateTime::currentDateTime(), *r.picture, r.mess, {}, opt_.job);
+            why =
+                records.add(table, QDateTime::currentDateTime(), *r.picture, r.mess, {}, opt_.job);
         }
     }
     if (why.isEmpty()) return true;

@@ -346,7 +346,8 @@ int profileTextToInt(QStringView text) {
 bool copyFileAtomic(const QString& from, const QString& to, QString* error) {
     if (const std::string why = notRegularFileReason(QFile::encodeName(from).toStdString());
         !why.empty()) {
-        if (error) *error = QStringLiteral("Cannot read %1: %2").arg(from, QString::fromStdString(why));
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2").arg(from, QString::fromStdString(why));
         return false;
     }
     QFile in(from);

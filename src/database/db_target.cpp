@@ -61,8 +61,8 @@ bool parseDbTarget(const QString& value, DbTarget& out, QString& error) {
                                                     : url.userName();
     t.sslmode = q.queryItemValue(QStringLiteral("sslmode"));
     if (t.name.isEmpty() || t.name.contains(QLatin1Char('/'))) {
-        error = QStringLiteral("The database address \"%1\" names no database.")
-                    .arg(maskedDbValue(v));
+        error =
+            QStringLiteral("The database address \"%1\" names no database.").arg(maskedDbValue(v));
         return false;
     }
     out = t;

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <libdeflate.h>
@@ -105,21 +105,28 @@ void unfilterRow(uint8_t filter, const uint8_t* __restrict f, const uint8_t* __r
                  uint8_t* __restrict cur, size_t n) {
     constexpr size_t bpp = 3;
     switch (filter) {
-    case 0: std::memcpy(cur, f, n); break;
+    case 0:
+        std::memcpy(cur, f, n);
+        break;
     case 1:
-        for (size_t i = 0; i < bpp && i < n; ++i) cur[i] = f[i];
-        for (size_t i = bpp; i < n; ++i) cur[i] = uint8_t(f[i] + cur[i - bpp]);
+        for (size_t i = 0; i < bpp && i < n; ++i)
+            cur[i] = f[i];
+        for (size_t i = bpp; i < n; ++i)
+            cur[i] = uint8_t(f[i] + cur[i - bpp]);
         break;
     case 2:
-        for (size_t i = 0; i < n; ++i) cur[i] = uint8_t(f[i] + prev[i]);
+        for (size_t i = 0; i < n; ++i)
+            cur[i] = uint8_t(f[i] + prev[i]);
         break;
     case 3:
-        for (size_t i = 0; i < bpp && i < n; ++i) cur[i] = uint8_t(f[i] + (prev[i] >> 1));
+        for (size_t i = 0; i < bpp && i < n; ++i)
+            cur[i] = uint8_t(f[i] + (prev[i] >> 1));
         for (size_t i = bpp; i < n; ++i)
             cur[i] = uint8_t(f[i] + ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
         break;
     default: // 4, checked before
-        for (size_t i = 0; i < bpp && i < n; ++i) cur[i] = uint8_t(f[i] + prev[i]);
+        for (size_t i = 0; i < bpp && i < n; ++i)
+            cur[i] = uint8_t(f[i] + prev[i]);
         for (size_t i = bpp; i < n; ++i)
             cur[i] = uint8_t(f[i] + paeth(cur[i - bpp], prev[i], prev[i - bpp]));
         break;
@@ -174,8 +181,8 @@ bool decodeRgbPngQuick(const uint8_t* data, size_t size, Plane& out) {
         libdeflate_alloc_decompressor());
     if (!d) return false;
     size_t usedIn = 0, produced = 0;
-    if (libdeflate_zlib_decompress_ex(d.get(), w.idat.data(), w.idat.size(), raw.get(),
-                                      rawBytes(w), &usedIn, &produced) != LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress_ex(d.get(), w.idat.data(), w.idat.size(), raw.get(), rawBytes(w),
+                                      &usedIn, &produced) != LIBDEFLATE_SUCCESS ||
         usedIn != w.idat.size() || produced != rawBytes(w))
         return false;
     for (uint32_t y = 0; y < w.height; ++y)

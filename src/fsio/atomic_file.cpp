@@ -50,11 +50,10 @@ std::string randomSuffix() {
     unsigned char r[8];
     if (::getrandom(r, sizeof r, GRND_NONBLOCK) != ssize_t(sizeof r)) {
         static std::atomic<unsigned long long> counter{0};
-        unsigned long long v =
-            counter.fetch_add(1) * 0x9E3779B97F4A7C15ull ^
-            static_cast<unsigned long long>(
-                std::chrono::steady_clock::now().time_since_epoch().count()) ^
-            static_cast<unsigned long long>(::getpid());
+        unsigned long long v = counter.fetch_add(1) * 0x9E3779B97F4A7C15ull ^
+                               static_cast<unsigned long long>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                               static_cast<unsigned long long>(::getpid());
         for (unsigned char& b : r) {
             b = static_cast<unsigned char>(v);
             v = v >> 8 | v << 56;
@@ -104,8 +103,8 @@ FsResult openFolderBelow(int base, std::string_view rel, UniqueFd& out) {
         start = end + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") return FsResult::failure("\"..\" is not allowed");
-        const int fd = ::openat(cur.get(), part.c_str(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd =
+            ::openat(cur.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             int err = errno;
             struct stat st {};
@@ -142,8 +141,7 @@ FsResult writeFileAt(int dir, const std::string& name, const void* data, size_t 
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmp = "." + name.substr(0, KeptNameChars) + std::string(TempMark) + randomSuffix();
-        fd = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0600);
+        fd = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return FsResult::failure(errnoText("cannot create the file", errno));
@@ -179,10 +177,9 @@ FsResult writeFileAtomic(const std::string& path, const void* data, size_t size,
                          FinalLink finalLink, const BeforeCommit& beforeCommit) {
     std::string target = path;
     struct stat st {};
-    if (finalLink == FinalLink::Follow && ::lstat(path.c_str(), &st) == 0 &&
-        S_ISLNK(st.st_mode)) {
+    if (finalLink == FinalLink::Follow && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                          &std::free);
+                                                         &std::free);
         if (real) target = real.get();
     }
     const size_t slash = target.rfind('/');

@@ -62,8 +62,8 @@ namespace {
 
 constexpr qsizetype ReadBufferBytes = 256 * 1024; // bytes buffered ahead of the lines
 constexpr qsizetype ReadChunk = 64 * 1024;
-constexpr int LinesPerTurn = 32;  // lines of one connection before the next one's turn
-constexpr qint64 TurnMillis = 10; // work done before the event loop gets its turn
+constexpr int LinesPerTurn = 32;               // lines of one connection before the next one's turn
+constexpr qint64 TurnMillis = 10;              // work done before the event loop gets its turn
 constexpr qsizetype CoalesceBytes = 64 * 1024; // replies gathered before they are sent
 
 // Keep-alive probes after 30 s of silence, every 10 s, 3 unanswered end the connection, so a
@@ -362,8 +362,8 @@ void MeasurementServer::flush(ServerConnection* c) {
     if (c->dead) return;
     while (!c->out.empty()) {
         const QByteArray& b = c->out.front();
-        const ssize_t n = ::send(c->fd, b.constData() + c->outPos, size_t(b.size() - c->outPos),
-                                 MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(c->fd, b.constData() + c->outPos, size_t(b.size() - c->outPos), MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;

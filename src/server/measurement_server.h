@@ -55,9 +55,9 @@ struct TMyContext {
 
 // Where and how the server listens.
 struct ServerSettings {
-    QString bind;                     // empty: all local addresses
-    quint16 port = DefaultServerPort; // 0: a free port
-    QString saveRoot;                 // folder the save commands write into (and below)
+    QString bind;                       // empty: all local addresses
+    quint16 port = DefaultServerPort;   // 0: a free port
+    QString saveRoot;                   // folder the save commands write into (and below)
     int idleMillis = DefaultIdleMillis; // a connection without a complete line by then is closed
 };
 

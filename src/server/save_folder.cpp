@@ -33,7 +33,8 @@ SaveFolder resolveSaveFolder(const std::vector<QString>& rootPaths, const QStrin
 
     for (const QString& root : rootPaths) {
         if (root.isEmpty()) continue;
-        if (t == root || (root == u"/" && t.startsWith(u'/'))) return {true, t.mid(root.size()), {}};
+        if (t == root || (root == u"/" && t.startsWith(u'/')))
+            return {true, t.mid(root.size()), {}};
         if (t.startsWith(root + u'/')) return {true, t.mid(root.size() + 1), {}};
     }
     return refused(QStringLiteral("the folder \"%1\" lies outside the save folder").arg(text));

@@ -52,11 +52,16 @@ ServerCommand parseCommand(const QString& s) {
         int skip; // characters before the text: the prefix, or 9 for a save command's folder
     };
     static const Word words[] = {
-        {"Networkname:", CommandWord::Networkname, 12}, {"User:", CommandWord::User, 5},
-        {"LocalUser:", CommandWord::LocalUser, 10},     {"GetData", CommandWord::GetData, -1},
-        {"GetImg", CommandWord::GetImg, -1},            {"SaveImg", CommandWord::SaveImg, 9},
-        {"GetGraph", CommandWord::GetGraph, -1},        {"SaveGraph", CommandWord::SaveGraph, 9},
-        {"GetMess", CommandWord::GetMess, -1},          {"SaveMess", CommandWord::SaveMess, 9},
+        {"Networkname:", CommandWord::Networkname, 12},
+        {"User:", CommandWord::User, 5},
+        {"LocalUser:", CommandWord::LocalUser, 10},
+        {"GetData", CommandWord::GetData, -1},
+        {"GetImg", CommandWord::GetImg, -1},
+        {"SaveImg", CommandWord::SaveImg, 9},
+        {"GetGraph", CommandWord::GetGraph, -1},
+        {"SaveGraph", CommandWord::SaveGraph, 9},
+        {"GetMess", CommandWord::GetMess, -1},
+        {"SaveMess", CommandWord::SaveMess, 9},
     };
     for (const Word& w : words)
         if (s.startsWith(QLatin1String(w.text)))

@@ -111,7 +111,8 @@ bool saveLogo(const QString& homeDir, const QImage& logo, QString* error) {
     buf.open(QIODevice::WriteOnly);
     // RGB888 makes Qt's bitmap writer store 24 bits per pixel.
     if (!logo.convertToFormat(QImage::Format_RGB888).save(&buf, "BMP")) {
-        if (error) *error = QStringLiteral("Cannot write %1: the picture cannot be encoded").arg(path);
+        if (error)
+            *error = QStringLiteral("Cannot write %1: the picture cannot be encoded").arg(path);
         return false;
     }
     return saveBytes(bytes, path, error);

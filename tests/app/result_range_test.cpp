@@ -41,7 +41,8 @@ TEST(App_ResultRange, physicallyImpossibleRecordsAreNamed) {
         {"ruling", [](TMessung& m) { m.LCM = -60; }},
         {"count", [](TMessung& m) { m.CountG = -2; }},
         {"period 1", [](TMessung& m) { m.Periode1 = std::numeric_limits<double>::infinity(); }},
-        {"line structure share", [](TMessung& m) {
+        {"line structure share",
+         [](TMessung& m) {
              m.aType = MT_PLATEMG;
              m.LineTol = 140;
          }},

@@ -111,9 +111,9 @@ TEST_F(Cli_MeasureStore, AFifoOrAPasswordInTheDatabaseIsRefusedAtOnceAndNeverSho
     for (const auto& c : cases) {
         SCOPED_TRACE(c.database);
         std::ostringstream out, err;
-        EXPECT_EQ(cli::runMeasure({"--run", "AnalyzeMaskbtn", "--store", "--database", c.database,
-                                   a.string()},
-                                  home, out, err),
+        EXPECT_EQ(cli::runMeasure(
+                      {"--run", "AnalyzeMaskbtn", "--store", "--database", c.database, a.string()},
+                      home, out, err),
                   1);
         EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
         EXPECT_NE(err.str().find("not stored"), std::string::npos) << err.str();
@@ -123,13 +123,16 @@ TEST_F(Cli_MeasureStore, AFifoOrAPasswordInTheDatabaseIsRefusedAtOnceAndNeverSho
 
 // Each row is stored as soon as it is measured: a batch still running has rows in the database.
 TEST_F(Cli_MeasureStore, RowsAreStoredWhileTheBatchRuns) {
-    QStringList args{"--home", QString::fromStdString(home.string()), "measure", "--run",
-                     "AnalyzeMaskbtn", "--store", "--database",
-                     QString::fromStdString((dir / "live.abs").string())};
+    QStringList args{"--home",         QString::fromStdString(home.string()),
+                     "measure",        "--run",
+                     "AnalyzeMaskbtn", "--store",
+                     "--database",     QString::fromStdString((dir / "live.abs").string())};
     for (int i = 0; i < 60; ++i) {
         const auto f = dir / ("f" + std::to_string(i) + ".png");
-        if (i < 2) ASSERT_TRUE(SaveBmpAsPNG(testing::dotLattice(40 + i, 14, 220, 30), f).ok);
-        else std::filesystem::copy_file(dir / ("f" + std::to_string(i % 2) + ".png"), f);
+        if (i < 2)
+            ASSERT_TRUE(SaveBmpAsPNG(testing::dotLattice(40 + i, 14, 220, 30), f).ok);
+        else
+            std::filesystem::copy_file(dir / ("f" + std::to_string(i % 2) + ".png"), f);
         args << QString::fromStdString(f.string());
     }
     QProcess p;

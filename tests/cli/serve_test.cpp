@@ -147,10 +147,10 @@ TEST(Cli_Serve, usageAndListenErrors) {
     QTemporaryDir tmp;
     const QString plain = tmp.filePath(QStringLiteral("plain"));
     QFile(plain).open(QIODevice::WriteOnly);
-    p.start(Cli, {QStringLiteral("--home"), QStringLiteral(TAVIRON_HOME_OUT),
-                  QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                  QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--save-root"),
-                  plain});
+    p.start(Cli,
+            {QStringLiteral("--home"), QStringLiteral(TAVIRON_HOME_OUT), QStringLiteral("serve"),
+             QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+             QStringLiteral("0"), QStringLiteral("--save-root"), plain});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 1);
     const QByteArray why = p.readAllStandardError();

@@ -86,7 +86,7 @@ TEST_F(Config_File, numbersOutsideTheirRangeGiveTheDefaultAndOneLineEach) {
     struct Case {
         const char* line; // in its section
         const char* key;
-        QString expect;   // the value loaded
+        QString expect; // the value loaded
         bool refused;
     };
     const Case cases[] = {

@@ -191,7 +191,8 @@ TEST_F(Profile_File, specialFilesAreNeitherReadNorReplaced) {
     for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
         SCOPED_TRACE(path.toStdString());
         Profile p(path);
-        EXPECT_TRUE(p.problem().contains(QStringLiteral("not a regular file"))) << p.problem().toStdString();
+        EXPECT_TRUE(p.problem().contains(QStringLiteral("not a regular file")))
+            << p.problem().toStdString();
         EXPECT_EQ(p.readString(u"TAVIRON", u"Serial", "dflt"), "dflt");
         EXPECT_EQ(p.readInt(u"TAVIRON", u"Int1", 5), 5);
     }

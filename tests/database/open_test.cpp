@@ -171,7 +171,8 @@ TEST_F(OpenFile, SpecialAndReadOnlyFilesAreRefusedAtOnceLeavingNothing) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     DatabaseStore s;
     DbError e = s.OpenTVDB(fifo, home.path());
-    EXPECT_TRUE(e.text.contains(QStringLiteral("not a regular file (a FIFO)"))) << e.text.toStdString();
+    EXPECT_TRUE(e.text.contains(QStringLiteral("not a regular file (a FIFO)")))
+        << e.text.toStdString();
     e = s.OpenTVDB(QStringLiteral("/dev/zero"), home.path());
     EXPECT_TRUE(e.text.contains(QStringLiteral("(a device)"))) << e.text.toStdString();
 

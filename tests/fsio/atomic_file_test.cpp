@@ -121,8 +121,8 @@ TEST(Fsio_Folders, walkingBelowARootRefusesLinksDotDotAndMissingFolders) {
         const char* rel;
         bool ok;
     } cases[] = {
-        {"", true},      {"a", true},          {"a/b/", true},      {"./a//b", true},
-        {"link", false}, {"inner/b", false},   {"a/../a", false},   {"..", false},
+        {"", true},      {"a", true},         {"a/b/", true},    {"./a//b", true},
+        {"link", false}, {"inner/b", false},  {"a/../a", false}, {"..", false},
         {"nope", false}, {"a/b/nope", false},
     };
     for (const auto& c : cases) {
