@@ -156,6 +156,9 @@ bool flood(uint16_t port, int n) {
         peers.push_back(std::make_unique<Peer>(port));
         std::this_thread::sleep_for(std::chrono::milliseconds(2)); // keep the connection order
     }
+    // A client registers with its first line: the first three do so before the flood.
+    for (int i = 0; i < 3; ++i)
+        if (!peers[size_t(i)]->send("GetData\n") || !peers[size_t(i)]->line(10000)) return false;
     std::string script;
     for (int i = 0; i < n; ++i)
         script += "GetData\n";

@@ -1,14 +1,15 @@
 # Guards the one-way arrows between the source folders: a folder may include from itself and
 # from the folders listed for it, never from a folder above it. Run by CTest as layout_includes:
 #   cmake -DSOURCE_DIR=<repo> -P cmake/CheckIncludes.cmake
+set(_allowed_fsio     fsio)
 set(_allowed_imaging  imaging)
 set(_allowed_analysis analysis imaging)
-set(_allowed_config   config)
-set(_allowed_files    files imaging)
-set(_allowed_app      app config files imaging)
-set(_allowed_measure  measure app analysis config files imaging)
+set(_allowed_config   config fsio)
+set(_allowed_files    files fsio imaging)
+set(_allowed_app      app config files fsio imaging)
+set(_allowed_measure  measure app analysis config files fsio imaging)
 foreach(_mid camera database reports settings server)
-  set(_allowed_${_mid} ${_mid} measure app analysis config files imaging)
+  set(_allowed_${_mid} ${_mid} measure app analysis config files fsio imaging)
 endforeach()
 # The daily backup exports rows of the measurement database.
 list(APPEND _allowed_settings database)

@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   desktop-file-utils appstream xvfb xauth
   fonts-crosextra-carlito
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -7,24 +7,19 @@
 namespace taviron {
 
 void LoadCal(const Profile& inifile, Units& units, ProgramValues& values) {
-    const Config d;
-    const QString cal = QStringLiteral("TAVIRONCAL");
-
+    // Each key read with its range applied (out of range: the default, and a log line).
     double ppi = 0;
-    if (!IsVal(inifile.readString(cal, u"PIXELPERINCH", d.PIXELPERINCH).toStdString(), ppi))
-        ppi = 0;
+    if (!IsVal(readRangedText(inifile, u"PIXELPERINCH").toStdString(), ppi)) ppi = 0;
     // A negative or endless scale would turn every length and ruling into nonsense.
     units.PixelperInch = (ppi > 0 && std::isfinite(ppi)) ? ppi : DefaultPixelperInch;
 
     int gain = 0;
-    if (!textToInt(inifile.readString(cal, u"GAIN", d.GAIN).toStdString(), gain)) gain = 0;
+    if (!textToInt(readRangedText(inifile, u"GAIN").toStdString(), gain)) gain = 0;
     values.GGain = gain < 10 ? 10 : gain;
 
     double edge = 0;
-    values.ADDEDGE =
-        IsVal(inifile.readString(cal, u"SEDGE", d.SEDGE).toStdString(), edge) ? edge : 0;
-    values.ADDEDGEK =
-        IsVal(inifile.readString(cal, u"KEDGE", d.KEDGE).toStdString(), edge) ? edge : 0;
+    values.ADDEDGE = IsVal(readRangedText(inifile, u"SEDGE").toStdString(), edge) ? edge : 0;
+    values.ADDEDGEK = IsVal(readRangedText(inifile, u"KEDGE").toStdString(), edge) ? edge : 0;
 }
 
 void applyConfig(const Config& cfg, Units& units, ProgramValues& values) {

@@ -1,10 +1,10 @@
 #include "app/sharp_tools.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <system_error>
@@ -12,6 +12,7 @@
 #include "app/sharp_reference.h"
 #include "app/value_text.h"
 #include "files/image_files.h"
+#include "fsio/atomic_file.h"
 #include "imaging/sharpness.h"
 
 namespace taviron {
@@ -99,9 +100,10 @@ SharpExportResult CalcSharpDir(Workbench& wb, const std::filesystem::path& chose
     }
 
     // Written at once: a failed write leaves an earlier export as it was.
-    QSaveFile f(res.file);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        res.message = "cannot write " + out.string() + ": " + f.errorString().toStdString();
+    const FsResult w = writeFileAtomic(QFile::encodeName(res.file).toStdString(), text.constData(),
+                                       size_t(text.size()), FinalLink::Follow);
+    if (!w.ok) {
+        res.message = "cannot write " + out.string() + ": " + w.reason;
         return res;
     }
     res.ok = true;

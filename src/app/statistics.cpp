@@ -1,8 +1,8 @@
 #include "app/statistics.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -10,6 +10,7 @@
 #include "app/value_text.h"
 #include "config/language.h"
 #include "config/language_ids.h"
+#include "fsio/atomic_file.h"
 #include "imaging/geometry.h"
 
 namespace taviron {
@@ -460,19 +461,13 @@ bool SaveStatistik(const Statistics& s, const QString& path, const Units& units,
             (dir.exists() ? QStringLiteral(" is not a folder") : QStringLiteral(" does not exist"));
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("Cannot write ") + shown + QStringLiteral(": ") + f.errorString();
-        return false;
-    }
+    // The one atomic writer of the program; a link the operator chose is written through.
     const QByteArray bytes = statisticsText(s, units, lang);
-    if (f.write(bytes) != bytes.size()) {
-        error = QStringLiteral("Cannot write ") + shown + QStringLiteral(": ") + f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        error = QStringLiteral("Cannot write ") + shown + QStringLiteral(": ") + f.errorString();
+    const FsResult r = writeFileAtomic(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                       size_t(bytes.size()), FinalLink::Follow);
+    if (!r.ok) {
+        error = QStringLiteral("Cannot write ") + shown + QStringLiteral(": ") +
+                QString::fromStdString(r.reason);
         return false;
     }
     return true;

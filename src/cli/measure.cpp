@@ -13,6 +13,7 @@
 #include "analysis/analysis_context.h"
 #include "app/config_apply.h"
 #include "app/result_labels.h"
+#include "app/result_range.h"
 #include "app/statistics.h"
 #include "app/value_text.h"
 #include "app/view_empty.h"
@@ -24,8 +25,8 @@
 #include "app/zero_images.h"
 #include "cli/info_command.h"
 #include "cli/measure_runs.h"
-#include "cli/measure_runs_film.h"
 #include "cli/measure_runs_calibration.h"
+#include "cli/measure_runs_film.h"
 #include "cli/measure_runs_plate.h"
 #include "config/config.h"
 #include "config/language.h"
@@ -115,6 +116,11 @@ void loadMeasureShared(const std::filesystem::path& home, Shared& s, std::string
     if (const ZeroImageLoad z = LoadZeroImage(home, PG_NONE, zero); z.found && z.result.ok)
         s.zero = std::make_shared<const Plane>(std::move(zero));
     const Profile ini(mainConfigFile(homeDir));
+    // A configuration file that is a FIFO or a device would read as defaults: say so instead.
+    if (const QString why = ini.problem(); !why.isEmpty()) {
+        langError = why.toStdString();
+        return;
+    }
     s.cfg.load(ini);
     applyConfig(s.cfg, s.units, s.values);
     LoadCal(ini, s.units, s.values);
@@ -206,7 +212,12 @@ std::string loadAndMeasure(const Shared& sh, const std::filesystem::path& file,
                                         TPoint{(*opt.line)[2], (*opt.line)[3]}};
     in.updateImage = [ds, memo](Workbench& w) { memo->run(w, ds); };
     NullProgress sink;
-    return run->run(*wb, *ctx, in, sink);
+    if (std::string e = run->run(*wb, *ctx, in, sink); !e.empty()) return e;
+    // A record no print form can give (a broken setting or file) is never a result.
+    if (std::string why = resultRangeProblem(wb->MyMess, wb->units.PixelperInch, ImWidth, ImHeight);
+        !why.empty())
+        return "no result: " + why;
+    return {};
 }
 
 namespace {
@@ -583,24 +594,44 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
         return 1;
     }
 
-    // Each worker takes the next file; results keep the order of the arguments.
+    // Each worker takes the next file; results keep the order of the arguments. With --store
+    // the database is opened first and this thread stores each record while the workers go
+    // on, in the order of the files, with few pictures waiting.
     const int count = int(opt.files.size());
     std::vector<MeasureOutput> results(static_cast<size_t>(count));
+    const int workers = std::min(count, std::max(1, int(std::thread::hardware_concurrency())));
+    std::optional<StoreSink> sink;
+    std::optional<StoreQueue> queue;
+    if (opt.store.on) {
+        sink.emplace(opt.store, homeDir, err);
+        queue.emplace(size_t(count), size_t(2 * workers));
+    }
     std::atomic<int> next{0};
     auto work = [&] {
         MeasureWorker worker; // one workbench and analysis context for all files of this thread
         for (int i = next++; i < count; i = next++) {
+            MeasureOutput& r = results[size_t(i)];
             try {
-                results[size_t(i)] =
-                    measureWith(sh, opt.files[size_t(i)], opt, homeDir, i, count, worker);
+                r = measureWith(sh, opt.files[size_t(i)], opt, homeDir, i, count, worker);
             } catch (const std::exception& e) {
-                results[size_t(i)].error = e.what();
+                r = MeasureOutput{};
+                r.error = e.what();
                 worker = MeasureWorker{}; // an analysis broken off leaves nothing for the next file
+            }
+            if (queue) {
+                std::optional<MeasuredRecord> stored;
+                if (r.ok) stored = std::move(r.stored);
+                r.stored = {};
+                queue->put(size_t(i), std::move(stored));
             }
         }
     };
-    const int workers = std::min(count, std::max(1, int(std::thread::hardware_concurrency())));
-    if (workers <= 1) {
+    if (queue) {
+        std::vector<std::jthread> pool;
+        for (int w = 0; w < workers; ++w)
+            pool.emplace_back(work);
+        queue->drain([&](size_t i, const MeasuredRecord& r) { sink->store(opt.files[i], r); });
+    } else if (workers <= 1) {
         work();
     } else {
         std::vector<std::jthread> pool;
@@ -621,12 +652,7 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
     }
     out.flush();
     if (!opt.statistics.empty() && !writeStatistics(sh, opt, results, err)) status = 1;
-    if (opt.store.on) {
-        std::vector<const MeasuredRecord*> records;
-        for (const MeasureOutput& r : results)
-            records.push_back(r.ok ? &r.stored : nullptr);
-        if (!storeRecords(opt.store, homeDir, opt.files, records, err)) status = 1;
-    }
+    if (sink && !sink->ok()) status = 1;
     return status;
 }
 

@@ -6,10 +6,10 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <memory>
 #include <vector>
 
 #include "app/view_pipeline_memo.h"
@@ -25,23 +25,23 @@ struct AnalysisContext;
 namespace taviron::cli {
 
 struct MeasureOptions {
-    std::string run;                        // control name of the analysis button
-    std::optional<int> page;                // --page (PageIndex); else the file's page
-    std::optional<std::array<int, 4>> line; // --line X0,Y0,X1,Y1 (press, release)
-    std::optional<int> units;               // --units 0|1|2
-    std::optional<int> digits;              // --digits N
-    std::string tolerance = "10";           // --tolerance PCT
-    std::optional<int> alternative;         // --alternative N (dot classes of the Plate page)
+    std::string run;                          // control name of the analysis button
+    std::optional<int> page;                  // --page (PageIndex); else the file's page
+    std::optional<std::array<int, 4>> line;   // --line X0,Y0,X1,Y1 (press, release)
+    std::optional<int> units;                 // --units 0|1|2
+    std::optional<int> digits;                // --digits N
+    std::string tolerance = "10";             // --tolerance PCT
+    std::optional<int> alternative;           // --alternative N (dot classes of the Plate page)
     std::optional<std::string> patternRuling; // --pattern-ruling R (WSILcm, WSILcmPlate)
     std::optional<int> annotation;            // --annotation diameter|size|area (0, 1, 2)
     std::optional<int> multibeam;             // --multibeam UM (Gravurewidth)
-    std::optional<double> screen;           // --screen R: fixed ruling as typed into Fix
-    std::string sizeLimit = "20";           // --size-limit UM (burls)
-    int contrast = 0;                       // --contrast P, -10 .. 30 (burls)
-    std::optional<std::string> screenText;  // --screen as typed (the calibration target ruling)
-    bool json = false;                      // --json
-    std::filesystem::path overlay;          // --overlay OUT.png (empty: none)
-    std::filesystem::path statistics;       // --statistics OUT.txt (empty: none)
+    std::optional<double> screen;             // --screen R: fixed ruling as typed into Fix
+    std::string sizeLimit = "20";             // --size-limit UM (burls)
+    int contrast = 0;                         // --contrast P, -10 .. 30 (burls)
+    std::optional<std::string> screenText;    // --screen as typed (the calibration target ruling)
+    bool json = false;                        // --json
+    std::filesystem::path overlay;            // --overlay OUT.png (empty: none)
+    std::filesystem::path statistics;         // --statistics OUT.txt (empty: none)
     std::vector<std::filesystem::path> files;
     StoreOptions store; // --store and the job data
 };
@@ -57,7 +57,7 @@ struct MeasureShared {
 };
 
 // Reads the configuration and the language of the program folder; langError is set when no
-// language file can be read.
+// language file can be read or the configuration file is no regular file (a FIFO, a device).
 void loadMeasureShared(const std::filesystem::path& home, MeasureShared& s, std::string& langError);
 
 // Loads one file into the workbench as the Load command does, runs the page's display pipeline
@@ -87,9 +87,9 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
 // Result of one file.
 struct MeasureOutput {
     bool ok = false;
-    std::string text;  // result line or JSON object (no line break)
-    std::string error; // why the file failed
-    TMessung record;   // the measurement record (for --statistics)
+    std::string text;      // result line or JSON object (no line break)
+    std::string error;     // why the file failed
+    TMessung record;       // the measurement record (for --statistics)
     MeasuredRecord stored; // with --store: what goes into the database
 };
 

@@ -95,6 +95,14 @@ bool parseServeArgs(const std::vector<std::string>& args, ServeOptions& opt, std
                 return false;
             }
             opt.port = p;
+        } else if (a == "--idle-limit") {
+            if (!value(i, v)) return false;
+            int ms = -1;
+            if (!textToInt(v, ms) || ms < 1) {
+                error = "--idle-limit must be a number of milliseconds, at least 1";
+                return false;
+            }
+            opt.idleMillis = ms;
         } else if (a == "--save-root") {
             if (!value(i, v)) return false;
             opt.saveRoot = v;
@@ -151,12 +159,14 @@ std::string serveHelp() {
            "  --port N          port (default: TCPIPPORT, 50000); 0 takes a free port\n"
            "  --save-root DIR   folder the save commands write into and below (default:\n"
            "                    TCPIPSAVEROOT, else the folder TCPIP of the program folder)\n"
+           "  --idle-limit MS   a connection that has sent no complete line after MS\n"
+           "                    milliseconds is closed (default: TCPIPIDLE, 10000)\n"
            "  --page P          LAMS, Plate, Structure or Film (as for measure)\n"
            "  --run NAME        the analysis button to run on FILE\n"
            "  --log             the traffic log on stderr\n"
            "\n"
            "Prints \"Listening on ADDR:PORT\" once listening. Exit status 0 after SIGINT or\n"
-           "SIGTERM, 1 when the file or the listen fails, 2 for a usage error.\n";
+           "SIGTERM, 1 when the file, the save folder or the listen fails, 2 for a usage error.\n";
 }
 
 int runServe(const std::vector<std::string>& args, const std::filesystem::path& homeDir,
@@ -195,6 +205,7 @@ int runServe(const std::vector<std::string>& args, const std::filesystem::path& 
     }
     s.port = quint16(port);
     s.saveRoot = opt.saveRoot ? QString::fromStdString(*opt.saveRoot) : cfg.serverSaveRoot(home);
+    s.idleMillis = opt.idleMillis.value_or(cfg.TCPIPIDLE);
 
     const int sigFd = blockedSignalsFd();
     WorkbenchHost host(*wb, opt.log ? &err : nullptr);

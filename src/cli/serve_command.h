@@ -15,6 +15,7 @@ struct ServeOptions {
     std::optional<std::string> listen;   // --listen ADDR (else the configuration)
     std::optional<int> port;             // --port N, 0 = a free port
     std::optional<std::string> saveRoot; // --save-root DIR
+    std::optional<int> idleMillis;       // --idle-limit MS
     std::optional<int> page;             // --page P
     std::string run;                     // --run NAME (empty: the file is only loaded)
     bool log = false;                    // --log: the traffic log on stderr

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
 #include "config/service_password.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace taviron {
 
@@ -20,65 +23,77 @@ const char* const SecDebug = "DEBUG";
 const char* const SecService = "SERVICE";
 
 // clang-format off
-#define TAV_INT(sec, name) \
-    ConfigKey{sec, QStringLiteral(#name), true, 0, [](Config& c) { return &c.name; }, nullptr}
+#define TAV_INT(sec, name, lo, hi) \
+    ConfigKey{sec, QStringLiteral(#name), true, 0, [](Config& c) { return &c.name; }, nullptr, \
+              true, double(lo), double(hi)}
 #define TAV_TEXT(sec, name, buf) \
     ConfigKey{sec, QStringLiteral(#name), false, buf, nullptr, [](Config& c) { return &c.name; }}
+#define TAV_NUM(sec, name, buf, lo, hi) \
+    ConfigKey{sec, QStringLiteral(#name), false, buf, nullptr, [](Config& c) { return &c.name; }, \
+              true, double(lo), double(hi)}
 #define TAV_SEQ(r, c) \
     ConfigKey{SecSeq, QStringLiteral("IMGSEQ" #r #c), true, 0, \
-              [](Config& cfg) { return &cfg.IMGSEQ[r][c]; }, nullptr}
+              [](Config& cfg) { return &cfg.IMGSEQ[r][c]; }, nullptr, true, -100.0, 100.0}
 // clang-format on
 
 std::vector<ConfigKey> buildKeys() {
     constexpr int T = Profile::TextBufferSize;
+    constexpr int Any0 = std::numeric_limits<int>::min(), Any1 = std::numeric_limits<int>::max();
+    // Display bars: brightness -10..20, gamma -10..10; sharpening 0..10 (the SHARP keys also
+    // hold a stored focus reference, any value from 0 up). The camera brightness bar (-4..6)
+    // and the capture sequence (0..18, CheckImgSeq) keep their own clamps for values near
+    // their range; the table keeps far-off values out.
     return {
         TAV_TEXT(SecMain, SERIAL, T),
-        TAV_INT(SecMain, BRAND),
+        TAV_INT(SecMain, BRAND, 0, 4),
         TAV_TEXT(SecMain, Language, T),
-        TAV_INT(SecMain, DIGITS),
-        TAV_INT(SecMain, MULTIBEAM),
-        TAV_TEXT(SecMain, UNITS_mm, T),
-        TAV_INT(SecMain, SHOWSHARP),
-        TAV_INT(SecMain, TCPIP),
+        TAV_INT(SecMain, DIGITS, 1, 3),
+        TAV_INT(SecMain, MULTIBEAM, 1, 100000),
+        TAV_NUM(SecMain, UNITS_mm, T, 0, 3),
+        TAV_INT(SecMain, SHOWSHARP, 0, 1),
+        TAV_INT(SecMain, TCPIP, 0, 1),
         TAV_TEXT(SecMain, TCPIPBIND, 64),
-        TAV_INT(SecMain, TCPIPPORT),
+        TAV_INT(SecMain, TCPIPPORT, 0, 65535),
         TAV_TEXT(SecMain, TCPIPSAVEROOT, Profile::PathBufferSize),
+        TAV_INT(SecMain, TCPIPIDLE, 50, 3600000),
         TAV_TEXT(SecMain, DATABASE, Profile::PathBufferSize),
-        TAV_INT(SecMain, SHOWCAMERA),
-        TAV_INT(SecMain, CALON),
-        TAV_INT(SecMain, SHOWSTRUCTPAR),
-        TAV_INT(SecMain, MASKPAGE),
-        TAV_INT(SecMain, PLATEPAGE),
-        TAV_INT(SecMain, STRUCTPAGE),
-        TAV_INT(SecMain, FILMPAGE),
-        TAV_INT(SecMain, DISPLAYBRIGHTNESS),
-        TAV_INT(SecMain, DISPLAYGAMMA),
-        TAV_INT(SecMain, BRDLAMS),
-        TAV_INT(SecMain, GAMMALAMS),
-        TAV_INT(SecMain, SHARPLAMS),
-        TAV_INT(SecMain, BRDPLATE),
-        TAV_INT(SecMain, GAMMAPLATE),
-        TAV_INT(SecMain, SHARPPLATE),
-        TAV_INT(SecMain, BRDSTRUCT),
-        TAV_INT(SecMain, GAMMASTRUCT),
-        TAV_INT(SecMain, SHARPSTRUCT),
-        TAV_INT(SecMain, BRDFILM),
-        TAV_INT(SecMain, GAMMAFILM),
-        TAV_INT(SecMain, SHARPFILM),
-        TAV_INT(SecMain, BRLAMS),
-        TAV_INT(SecMain, BRPLATE),
-        TAV_INT(SecMain, BRSTRUCT),
-        TAV_INT(SecMain, BRFILM),
-        TAV_INT(SecMain, SHOWPDF),
-        TAV_TEXT(SecCal, PIXELPERINCH, T),
-        TAV_TEXT(SecCal, GAIN, T),
-        TAV_TEXT(SecCal, SEDGE, T),
-        TAV_TEXT(SecCal, KEDGE, T),
-        TAV_TEXT(SecCal, REFLCM, T),
-        TAV_TEXT(SecCal, REFDOT, T),
-        TAV_INT(SecCal, PREVIT),
-        TAV_INT(SecCal, PREVGAIN),
-        TAV_INT(SecCal, BRBAR),
+        TAV_INT(SecMain, SHOWCAMERA, Any0, Any1),
+        TAV_INT(SecMain, CALON, Any0, Any1),
+        TAV_INT(SecMain, SHOWSTRUCTPAR, Any0, Any1),
+        TAV_INT(SecMain, MASKPAGE, 0, 20),
+        TAV_INT(SecMain, PLATEPAGE, 0, 20),
+        TAV_INT(SecMain, STRUCTPAGE, 0, 20),
+        TAV_INT(SecMain, FILMPAGE, 0, 20),
+        TAV_INT(SecMain, DISPLAYBRIGHTNESS, -10, 20),
+        TAV_INT(SecMain, DISPLAYGAMMA, -10, 10),
+        TAV_INT(SecMain, BRDLAMS, -10, 20),
+        TAV_INT(SecMain, GAMMALAMS, -10, 10),
+        TAV_INT(SecMain, SHARPLAMS, 0, Any1),
+        TAV_INT(SecMain, BRDPLATE, -10, 20),
+        TAV_INT(SecMain, GAMMAPLATE, -10, 10),
+        TAV_INT(SecMain, SHARPPLATE, 0, Any1),
+        TAV_INT(SecMain, BRDSTRUCT, -10, 20),
+        TAV_INT(SecMain, GAMMASTRUCT, -10, 10),
+        TAV_INT(SecMain, SHARPSTRUCT, 0, Any1),
+        TAV_INT(SecMain, BRDFILM, -10, 20),
+        TAV_INT(SecMain, GAMMAFILM, -10, 10),
+        TAV_INT(SecMain, SHARPFILM, 0, Any1),
+        TAV_INT(SecMain, BRLAMS, -100, 100),
+        TAV_INT(SecMain, BRPLATE, -100, 100),
+        TAV_INT(SecMain, BRSTRUCT, -100, 100),
+        TAV_INT(SecMain, BRFILM, -100, 100),
+        TAV_INT(SecMain, SHOWPDF, 0, 1),
+        // Image scale (0 stands for the default), camera gain (below 10 counts as 10), edge
+        // corrections in pixels, and the calibration target's ruling (L/cm) and dot area (%).
+        TAV_NUM(SecCal, PIXELPERINCH, T, 0, 1000000),
+        TAV_NUM(SecCal, GAIN, T, 0, 1000),
+        TAV_NUM(SecCal, SEDGE, T, -20, 20),
+        TAV_NUM(SecCal, KEDGE, T, -20, 20),
+        TAV_NUM(SecCal, REFLCM, T, 1, 1000),
+        TAV_NUM(SecCal, REFDOT, T, 0, 100),
+        TAV_INT(SecCal, PREVIT, 0, 18),
+        TAV_INT(SecCal, PREVGAIN, 0, 1000),
+        TAV_INT(SecCal, BRBAR, -100, 100),
         TAV_SEQ(0, 0),
         TAV_SEQ(0, 1),
         TAV_SEQ(1, 0),
@@ -87,18 +102,47 @@ std::vector<ConfigKey> buildKeys() {
         TAV_SEQ(2, 1),
         TAV_SEQ(3, 0),
         TAV_SEQ(3, 1),
-        TAV_INT(SecSeq, WAITIMG),
+        TAV_INT(SecSeq, WAITIMG, 0, 100),
         TAV_TEXT(SecService, SEQPASSWORD, 65),
-        TAV_INT(SecDebug, TESTSHARP),
-        TAV_INT(SecService, SERVICEVALUE),
-        TAV_INT(SecService, DEBUGVALUE),
+        TAV_INT(SecDebug, TESTSHARP, Any0, Any1),
+        TAV_INT(SecService, SERVICEVALUE, Any0, Any1),
+        TAV_INT(SecService, DEBUGVALUE, Any0, Any1),
         TAV_TEXT(SecService, CALPASSWORD, PasswordDigestBufferSize),
     };
 }
 
 #undef TAV_INT
 #undef TAV_TEXT
+#undef TAV_NUM
 #undef TAV_SEQ
+
+QString keyValueText(const ConfigKey& k, Config& c) {
+    return k.isInt ? QString::number(*k.intRef(c)) : *k.textRef(c);
+}
+
+// The number a text holds (a comma counts as the decimal point); nullopt when it holds none.
+std::optional<double> numberOf(QString text) {
+    text = text.trimmed();
+    text.replace(u',', u'.');
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+QString rangeText(double v) {
+    return QString::number(v, 'g', 12);
+}
+
+QString outOfRangeLine(const ConfigKey& k, const Profile& file, const QString& why,
+                       const QString& def) {
+    const QString line = QStringLiteral("%1: [%2] %3 %4: the default %5 is used")
+                             .arg(file.path(), QString::fromLatin1(k.section), k.key, why, def);
+    qWarning().noquote() << line;
+    return line;
+}
+
+} // namespace
 
 const ConfigKey* findConfigKey(QStringView key) {
     for (const ConfigKey& k : configKeys())
@@ -106,26 +150,66 @@ const ConfigKey* findConfigKey(QStringView key) {
     return nullptr;
 }
 
-QString keyValueText(const ConfigKey& k, Config& c) {
-    return k.isInt ? QString::number(*k.intRef(c)) : *k.textRef(c);
+QString configRangeProblem(const ConfigKey& k, const QString& value) {
+    if (!k.hasRange) return {};
+    const std::optional<double> v = numberOf(value);
+    if (!v) return {};
+    if (std::isfinite(*v) && *v >= k.min && *v <= k.max) return {};
+    return QStringLiteral("= %1 lies outside %2 .. %3")
+        .arg(value.trimmed(), rangeText(k.min), rangeText(k.max));
 }
 
-} // namespace
+QString readRangedText(const Profile& file, QStringView key) {
+    const ConfigKey* k = findConfigKey(key);
+    if (!k || k->isInt) return {};
+    Config defaults;
+    const QString def = *k->textRef(defaults);
+    const QString v = file.readString(QString::fromLatin1(k->section), k->key, def, k->bufferSize);
+    const QString why = configRangeProblem(*k, v);
+    if (why.isEmpty()) return v;
+    outOfRangeLine(*k, file, why, def);
+    return def;
+}
 
 const std::vector<ConfigKey>& configKeys() {
     static const std::vector<ConfigKey> keys = buildKeys();
     return keys;
 }
 
-void Config::load(const Profile& file) {
+QStringList Config::load(const Profile& file) {
     Config defaults;
+    QStringList notes;
     for (const ConfigKey& k : configKeys()) {
         const QString section = QString::fromLatin1(k.section);
-        if (k.isInt)
-            *k.intRef(*this) = file.readInt(section, k.key, *k.intRef(defaults));
-        else
-            *k.textRef(*this) = file.readString(section, k.key, *k.textRef(defaults), k.bufferSize);
+        if (k.isInt) {
+            // The text is checked, not the wrapped 32-bit integer, so "2147483648" is refused
+            // rather than read as a large negative number.
+            const int def = *k.intRef(defaults);
+            const QString text = file.readString(section, k.key, QString(), Profile::IntBufferSize);
+            const int v = file.readInt(section, k.key, def);
+            QString why = configRangeProblem(k, text.isEmpty() ? QString::number(v) : text);
+            if (why.isEmpty() && (v < k.min || v > k.max))
+                why = QStringLiteral("= %1 lies outside %2 .. %3")
+                          .arg(text.trimmed(), rangeText(k.min), rangeText(k.max));
+            if (why.isEmpty()) {
+                *k.intRef(*this) = v;
+            } else {
+                *k.intRef(*this) = def;
+                notes << outOfRangeLine(k, file, why, QString::number(def));
+            }
+        } else {
+            const QString def = *k.textRef(defaults);
+            const QString v = file.readString(section, k.key, def, k.bufferSize);
+            const QString why = configRangeProblem(k, v);
+            if (why.isEmpty()) {
+                *k.textRef(*this) = v;
+            } else {
+                *k.textRef(*this) = def;
+                notes << outOfRangeLine(k, file, why, def);
+            }
+        }
     }
+    return notes;
 }
 
 bool Config::save(Profile& file, QString* error) const {

@@ -35,6 +35,8 @@ struct Config {
     QString TCPIPBIND;
     int TCPIPPORT = 50000;
     QString TCPIPSAVEROOT;
+    // Milliseconds a network connection may stay without sending a complete line.
+    int TCPIPIDLE = 10000;
     QString DATABASE = QStringLiteral("TAVIRON.abs");
     int SHOWCAMERA = 0;
     int CALON = 0;
@@ -79,8 +81,10 @@ struct Config {
     QString CALPASSWORD =
         QStringLiteral("446b62489fef40a720d8d9da2d3a716dbcb9de8b9a6931be53658e34284c4452");
 
-    // Reads every key; missing keys keep their defaults.
-    void load(const Profile& file);
+    // Reads every key; missing keys keep their defaults. A number outside its key's range (see
+    // configKeys) gives the default too; each such key gives one line in the returned list,
+    // which is also logged (qWarning).
+    QStringList load(const Profile& file);
     // Writes every key in one atomic rewrite.
     bool save(Profile& file, QString* error = nullptr) const;
 
@@ -107,7 +111,7 @@ private:
     static bool unlocks(int secret, int value) { return secret > 0 && value == secret; }
 };
 
-// One key: section, name, kind and where it lives in Config.
+// One key: section, name, kind, where it lives in Config, and the range of its numbers.
 struct ConfigKey {
     const char* section;
     QString key;
@@ -115,8 +119,22 @@ struct ConfigKey {
     int bufferSize; // text keys: buffer in bytes (characters + 1)
     int* (*intRef)(Config&);
     QString* (*textRef)(Config&);
+    // Integer keys and text keys holding a number: the values taken (inclusive). Text keys
+    // that hold no number have no range (hasRange false).
+    bool hasRange = false;
+    double min = 0, max = 0;
 };
+// The one table of every key with its default (in Config) and range.
 const std::vector<ConfigKey>& configKeys();
+// The key of that name (without regard to case), or nullptr.
+const ConfigKey* findConfigKey(QStringView key);
+
+// Why a value is refused for the key: empty when it lies in the key's range (or the key has
+// no range, or a text key's value is not a number at all, which its reader handles).
+QString configRangeProblem(const ConfigKey& k, const QString& value);
+// A numeric text key read from the file with the range applied: the default (and one qWarning
+// line) for a number outside the range.
+QString readRangedText(const Profile& file, QStringView key);
 
 // Program-wide values set from the configuration besides the units.
 struct ProgramValues {

@@ -2,12 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <cstdint>
 #include <optional>
+
+#include "fsio/atomic_file.h"
 
 namespace taviron {
 
@@ -117,7 +118,9 @@ Parsed readFile(const QString& path, bool* readable = nullptr) {
     if (readable) *readable = true;
     QFile f(path);
     if (path.isEmpty() || !f.exists()) return {};
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A FIFO or a device would block the open or never end: only regular files are read.
+    if (!notRegularFileReason(QFile::encodeName(path).toStdString()).empty() ||
+        !f.open(QIODevice::ReadOnly)) {
         if (readable) *readable = false;
         return {};
     }
@@ -207,26 +210,22 @@ void setEntry(Parsed& p, const Profile::Entry& e) {
 
 bool saveBytes(const QString& path, const QByteArray& bytes, QString* error,
                const std::function<bool()>& beforeCommit = {}) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    const bool written = f.write(bytes) == bytes.size();
-    if (written && beforeCommit && !beforeCommit()) {
-        if (error) *error = QStringLiteral("Cannot write %1: write abandoned").arg(path);
-        f.cancelWriting();
-        return false;
-    }
-    if (!written || !f.commit()) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    // A configuration file the operator replaced by a link keeps the link: the file it names
+    // is rewritten.
+    const FsResult r = writeFileAtomic(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                       size_t(bytes.size()), FinalLink::Follow, beforeCommit);
+    if (!r.ok && error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(path, QString::fromStdString(r.reason));
+    return r.ok;
 }
 
 } // namespace
+
+QString Profile::problem() const {
+    if (path_.isEmpty()) return {};
+    const std::string why = notRegularFileReason(QFile::encodeName(path_).toStdString());
+    return why.empty() ? QString() : path_ + QStringLiteral(": ") + QString::fromStdString(why);
+}
 
 bool Profile::exists() const {
     return !path_.isEmpty() && QFileInfo(path_).isFile();
@@ -345,6 +344,12 @@ int profileTextToInt(QStringView text) {
 }
 
 bool copyFileAtomic(const QString& from, const QString& to, QString* error) {
+    if (const std::string why = notRegularFileReason(QFile::encodeName(from).toStdString());
+        !why.empty()) {
+        if (error)
+            *error = QStringLiteral("Cannot read %1: %2").arg(from, QString::fromStdString(why));
+        return false;
+    }
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error) *error = QStringLiteral("Cannot read %1: %2").arg(from, in.errorString());

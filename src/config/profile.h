@@ -33,6 +33,10 @@ public:
 
     const QString& path() const { return path_; }
     bool exists() const;
+    // Why the file cannot serve as a configuration file (a FIFO, a device, a folder ...);
+    // empty when it is a regular file or missing. Such a file reads as empty and is never
+    // replaced.
+    QString problem() const;
 
     // Text of a key, at most bufferSize - 1 characters. The default loses trailing blanks.
     QString readString(QStringView section, QStringView key, const QString& def,

@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 
 #include "database/db_dialect.h"
 #include "files/image_files.h"
+#include "fsio/atomic_file.h"
 
 namespace taviron {
 
@@ -295,7 +297,28 @@ DbError DatabaseStore::OpenTVDB(const QString& value, const QString& homeDir) {
     QString error;
     if (!parseDbTarget(value, t, error)) return DbError::other(error);
     if (t.engine == DbEngine::Sqlite) {
+        // A FIFO, device or socket would block or never end the reads below.
+        if (const std::string why = notRegularFileReason(QFile::encodeName(t.path).toStdString());
+            !why.empty())
+            return DbError::other(QStringLiteral("The database file \"%1\" is %2.")
+                                      .arg(t.path, QString::fromStdString(why)));
         const QFileInfo fi(t.path);
+        if (fi.exists()) {
+            // Refused before any connection: SQLite would leave its -wal and -shm files beside
+            // a file it cannot write, and every store would fail later with a misleading text.
+            const QByteArray native = QFile::encodeName(t.path);
+            const QByteArray folder = QFile::encodeName(fi.absolutePath());
+            if (::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) != 0)
+                return DbError::other(
+                    QStringLiteral("The database file \"%1\" is read-only: measurements "
+                                   "cannot be stored.")
+                        .arg(t.path));
+            if (::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) != 0)
+                return DbError::other(
+                    QStringLiteral("The folder of the database file \"%1\" is read-only: "
+                                   "measurements cannot be stored.")
+                        .arg(t.path));
+        }
         if (!fi.exists()) {
             const QFileInfo def(homeDir + QStringLiteral("/DATABASE/TAVIRON.abs"));
             if (homeDir.isEmpty() || fi.absoluteFilePath() != def.absoluteFilePath())

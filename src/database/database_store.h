@@ -44,6 +44,9 @@ struct DbTarget {
 // Parses the key's value (already made into a path by Config::databasePath); false with a
 // message for a malformed server address.
 bool parseDbTarget(const QString& value, DbTarget& out, QString& error);
+// The key's value as it may be shown or logged: the password of a server address replaced by
+// "***" (also when the address is malformed). Other values come back unchanged.
+QString maskedDbValue(const QString& value);
 
 // What the filters of the database window select. Empty patterns match everything (also empty
 // job data); patterns use % and _ as wildcards.

@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -9,6 +10,20 @@ namespace taviron {
 QString DbTarget::displayName() const {
     if (engine == DbEngine::Postgres) return host + QLatin1Char('/') + name;
     return QFileInfo(path).fileName();
+}
+
+QString maskedDbValue(const QString& value) {
+    // scheme://user:password@host...: whatever lies between the user's ":" and the last "@"
+    // of the authority is the password.
+    static const QRegularExpression withPassword(
+        QStringLiteral("^(\\s*[A-Za-z][A-Za-z0-9+.-]*://[^/@:?#]*:)[^/?#]*@"));
+    QString v = value;
+    const QRegularExpressionMatch m = withPassword.match(v);
+    if (m.hasMatch()) {
+        const qsizetype end = m.capturedEnd(0);
+        v.replace(m.capturedEnd(1), end - 1 - m.capturedEnd(1), QStringLiteral("***"));
+    }
+    return v;
 }
 
 bool parseDbTarget(const QString& value, DbTarget& out, QString& error) {
@@ -27,7 +42,8 @@ bool parseDbTarget(const QString& value, DbTarget& out, QString& error) {
     }
     const QUrl url(v, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) {
-        error = QStringLiteral("The database address \"%1\" is not a valid server address.").arg(v);
+        error = QStringLiteral("The database address \"%1\" is not a valid server address.")
+                    .arg(maskedDbValue(v));
         return false;
     }
     if (!url.password().isEmpty()) {
@@ -45,7 +61,8 @@ bool parseDbTarget(const QString& value, DbTarget& out, QString& error) {
                                                     : url.userName();
     t.sslmode = q.queryItemValue(QStringLiteral("sslmode"));
     if (t.name.isEmpty() || t.name.contains(QLatin1Char('/'))) {
-        error = QStringLiteral("The database address \"%1\" names no database.").arg(v);
+        error =
+            QStringLiteral("The database address \"%1\" names no database.").arg(maskedDbValue(v));
         return false;
     }
     out = t;

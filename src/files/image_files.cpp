@@ -7,15 +7,12 @@
 #include <cstring>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
 
 #include "files/png_fast.h"
+#include "fsio/atomic_file.h"
 
 namespace taviron {
 
@@ -309,45 +306,8 @@ IoResult readFileBytes(const std::filesystem::path& fn, std::vector<uint8_t>& ou
 }
 
 IoResult writeFileAtomically(const std::filesystem::path& fn, const std::vector<uint8_t>& bytes) {
-    const std::filesystem::path dir = fn.has_parent_path() ? fn.parent_path() : ".";
-    std::string name = ".";
-    name += fn.filename().string();
-    name += ".XXXXXX";
-    std::string tmpl = (dir / name).string();
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return fileFailure(fn, std::string("cannot create the file: ") + std::strerror(errno));
-    // Keep the permissions of the file we replace; a new file gets the usual rw-r--r--.
-    struct stat old {};
-    fchmod(fd, ::stat(fn.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-
-    auto fail = [&](const char* what) {
-        std::string reason = std::string(what) + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        return fileFailure(fn, reason);
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write the file");
-        }
-        done += size_t(w);
-    }
-    if (::fsync(fd) != 0) return fail("cannot write the file");
-    if (::close(fd) != 0) {
-        std::string reason = std::string("cannot write the file: ") + std::strerror(errno);
-        ::unlink(tmpl.c_str());
-        return fileFailure(fn, reason);
-    }
-    if (::rename(tmpl.c_str(), fn.c_str()) != 0) {
-        std::string reason = std::string("cannot replace the file: ") + std::strerror(errno);
-        ::unlink(tmpl.c_str());
-        return fileFailure(fn, reason);
-    }
-    return IoResult::success();
+    const FsResult r = writeFileAtomic(fn.string(), bytes.data(), bytes.size());
+    return r.ok ? IoResult::success() : fileFailure(fn, r.reason);
 }
 
 IoResult requireCameraSize(const Plane& p, const std::filesystem::path& fn) {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <libdeflate.h>
@@ -105,21 +105,28 @@ void unfilterRow(uint8_t filter, const uint8_t* __restrict f, const uint8_t* __r
                  uint8_t* __restrict cur, size_t n) {
     constexpr size_t bpp = 3;
     switch (filter) {
-    case 0: std::memcpy(cur, f, n); break;
+    case 0:
+        std::memcpy(cur, f, n);
+        break;
     case 1:
-        for (size_t i = 0; i < bpp && i < n; ++i) cur[i] = f[i];
-        for (size_t i = bpp; i < n; ++i) cur[i] = uint8_t(f[i] + cur[i - bpp]);
+        for (size_t i = 0; i < bpp && i < n; ++i)
+            cur[i] = f[i];
+        for (size_t i = bpp; i < n; ++i)
+            cur[i] = uint8_t(f[i] + cur[i - bpp]);
         break;
     case 2:
-        for (size_t i = 0; i < n; ++i) cur[i] = uint8_t(f[i] + prev[i]);
+        for (size_t i = 0; i < n; ++i)
+            cur[i] = uint8_t(f[i] + prev[i]);
         break;
     case 3:
-        for (size_t i = 0; i < bpp && i < n; ++i) cur[i] = uint8_t(f[i] + (prev[i] >> 1));
+        for (size_t i = 0; i < bpp && i < n; ++i)
+            cur[i] = uint8_t(f[i] + (prev[i] >> 1));
         for (size_t i = bpp; i < n; ++i)
             cur[i] = uint8_t(f[i] + ((unsigned(cur[i - bpp]) + prev[i]) >> 1));
         break;
     default: // 4, checked before
-        for (size_t i = 0; i < bpp && i < n; ++i) cur[i] = uint8_t(f[i] + prev[i]);
+        for (size_t i = 0; i < bpp && i < n; ++i)
+            cur[i] = uint8_t(f[i] + prev[i]);
         for (size_t i = bpp; i < n; ++i)
             cur[i] = uint8_t(f[i] + paeth(cur[i - bpp], prev[i], prev[i - bpp]));
         break;
@@ -127,17 +134,17 @@ void unfilterRow(uint8_t filter, const uint8_t* __restrict f, const uint8_t* __r
 }
 
 // R, G, B to B, G, R, five pixels per byte shuffle; the 16th byte written is the next pixel's
-// red, which the following step writes again.
+// red, which the following step writes again. __builtin_shufflevector with constant lanes is
+// understood by GCC (12 on) and clang alike.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
 [[gnu::target_clones("avx2", "default")]] void swapRedBlue(const uint8_t* __restrict rgb,
                                                            uint8_t* __restrict bgr, size_t n) {
-    const Bytes16 order = {2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15};
     size_t x = 0;
     for (; x + 16 <= n; x += 15) {
         Bytes16 v;
         std::memcpy(&v, rgb + x, 16);
-        v = __builtin_shuffle(v, order);
+        v = __builtin_shufflevector(v, v, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
         std::memcpy(bgr + x, &v, 16);
     }
     for (; x < n; x += 3) {
@@ -174,8 +181,8 @@ bool decodeRgbPngQuick(const uint8_t* data, size_t size, Plane& out) {
         libdeflate_alloc_decompressor());
     if (!d) return false;
     size_t usedIn = 0, produced = 0;
-    if (libdeflate_zlib_decompress_ex(d.get(), w.idat.data(), w.idat.size(), raw.get(),
-                                      rawBytes(w), &usedIn, &produced) != LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress_ex(d.get(), w.idat.data(), w.idat.size(), raw.get(), rawBytes(w),
+                                      &usedIn, &produced) != LIBDEFLATE_SUCCESS ||
         usedIn != w.idat.size() || produced != rawBytes(w))
         return false;
     for (uint32_t y = 0; y < w.height; ++y)

@@ -9,6 +9,7 @@ namespace taviron {
 namespace {
 
 constexpr char Magic[8] = {'T', 'A', 'V', 'I', 'R', 'O', 'N', '\0'};
+constexpr uint32_t MinHeaderPpi = 100000; // 1000 pixels per inch, x 100
 
 // Whether the PNG header (the first chunk) gives the camera's image size.
 bool declaresCameraSize(const uint8_t* data, size_t size) {
@@ -60,6 +61,22 @@ bool GetTaviron(const Plane& ibmp, TavironHeader& h) {
     return std::memcmp(b, Magic, sizeof Magic) == 0;
 }
 
+std::string tavironHeaderProblem(const TavironHeader& h) {
+    auto field = [](const char* name, long long v, const char* range) {
+        return std::string("damaged TVN header: ") + name + " " + std::to_string(v) +
+               " lies outside " + range;
+    };
+    if (h.atype > 3 && h.atype != ATYPE_NONE) return field("page", h.atype, "0..3 and 127");
+    if (h.m < 1 || h.m > 100000) return field("display gain", h.m, "1..100000");
+    if (h.c < -100000 || h.c > 100000) return field("display offset", h.c, "-100000..100000");
+    if (h.ppi != 0 && h.ppi < MinHeaderPpi)
+        return field("scale (pixels per inch x 100)", h.ppi, "0 and 100000..16777215");
+    if (h.min > h.max)
+        return "damaged TVN header: the brightness minimum " + std::to_string(h.min) +
+               " lies above the maximum " + std::to_string(h.max);
+    return {};
+}
+
 IoResult decodeTvn(const uint8_t* data, size_t size, Plane& ibmp, TavironHeader& h, bool& magic) {
     if (declaresCameraSize(data, size)) {
         // Read straight into ibmp's storage: the reader leaves ibmp as it was when it fails.
@@ -71,7 +88,13 @@ IoResult decodeTvn(const uint8_t* data, size_t size, Plane& ibmp, TavironHeader&
         ibmp = std::move(p);
     }
     setContentMarker(ibmp, CM_CORRECTED);
-    magic = GetTaviron(ibmp, h);
+    TavironHeader read;
+    const bool matched = GetTaviron(ibmp, read);
+    if (matched)
+        if (std::string why = tavironHeaderProblem(read); !why.empty())
+            return IoResult::failure(why);
+    h = read;
+    magic = matched;
     return IoResult::success();
 }
 

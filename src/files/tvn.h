@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include <cstddef>
+#include <string>
 
 #include "files/image_files.h"
 #include "imaging/plane.h"
@@ -45,8 +46,15 @@ inline void SetTaviron(Plane& ibmp, const TavironHeader& h) {
 // small to hold a header gives a default header and false.
 bool GetTaviron(const Plane& ibmp, TavironHeader& h);
 
+// Why the fields of a header with matching magic cannot be used: empty when every field lies in
+// its range. atype 0..3 or 127; m (display gain) 1..100000; c (display offset) -100000..100000;
+// ppi 0 (scale unknown) or 1000..167772 pixels per inch; min <= max.
+std::string tavironHeaderProblem(const TavironHeader& h);
+
 // Decodes a TVN container of camera size from memory into ibmp, marked as zero-corrected, with
-// its header; magic tells whether the header's magic matched. Nothing changes on failure.
+// its header; magic tells whether the header's magic matched. A file that cannot be decoded
+// leaves ibmp as it was; a header with matching magic and a field out of range refuses the file
+// after the pixels were read (callers load into a staging plane).
 IoResult decodeTvn(const uint8_t* data, size_t size, Plane& ibmp, TavironHeader& h, bool& magic);
 IoResult LoadTvn(const std::filesystem::path& fn, Plane& ibmp, TavironHeader& h, bool& magic);
 

@@ -4,52 +4,83 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QNetworkInterface>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
+#include <QTimer>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "files/image_files.h"
 #include "imaging/sharpness.h"
-#include "server/save_folder.h"
 
 namespace taviron {
 
-// One open connection, registered or not.
+// One open connection, registered or not. The socket is a plain descriptor watched by two
+// notifiers, so that an end of file from the peer only ends the reading: the replies of the
+// lines already received are still written.
 class ServerConnection {
 public:
-    QTcpSocket* socket = nullptr; // owned; deleted when the connection is dropped
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> reader, writer;
+    std::unique_ptr<QTimer> idle; // closes the connection when no line came in time
     QString ip;
-    QByteArray buf;          // received bytes not yet taken as lines
-    qsizetype pos = 0;       // start of the unread part of buf
-    bool discarding = false; // dropping a line that was too long, up to its LF
-    bool want = false;       // may have lines to run
-    bool draining = false;   // waits until its replies drain below the limit
-    bool dead = false;       // disconnected; dropped at the next safe point
+    LineSplitter lines;
+    std::deque<QByteArray> out; // replies not yet taken by the kernel
+    qsizetype outPos = 0;       // bytes of out.front() already sent
+    qint64 outBytes = 0;        // bytes waiting in out
+    bool eof = false;           // the peer sends no more
+    bool spoke = false;         // a complete line arrived
+    bool triedSlot = false;     // its first line asked for a slot (given or not)
+    bool want = false;          // may have lines to run
+    bool draining = false;      // waits until its replies drain below the limit
+    bool dead = false;          // closed; dropped at the next safe point
+
+    ~ServerConnection() { closeSocket(); }
+    void closeSocket() {
+        if (reader) reader->setEnabled(false);
+        if (writer) writer->setEnabled(false);
+        reader.reset();
+        writer.reset();
+        if (idle) idle->stop();
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
 };
 
 namespace {
 
-constexpr qint64 ReadBufferBytes = 256 * 1024; // socket bytes buffered ahead of the lines
+constexpr qsizetype ReadBufferBytes = 256 * 1024; // bytes buffered ahead of the lines
 constexpr qsizetype ReadChunk = 64 * 1024;
-constexpr int LinesPerTurn = 32;  // lines of one connection before the next one's turn
-constexpr qint64 TurnMillis = 10; // work done before the event loop gets its turn
+constexpr int LinesPerTurn = 32;               // lines of one connection before the next one's turn
+constexpr qint64 TurnMillis = 10;              // work done before the event loop gets its turn
+constexpr qsizetype CoalesceBytes = 64 * 1024; // replies gathered before they are sent
 
 // Keep-alive probes after 30 s of silence, every 10 s, 3 unanswered end the connection, so a
 // peer that vanished without closing frees its slot.
-void keepAlive(QTcpSocket* s) {
-    s->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-    const qintptr fd = s->socketDescriptor();
-    if (fd < 0) return;
-    const int idle = 30, interval = 10, count = 3;
-    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
-    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+void keepAlive(int fd) {
+    const int on = 1, idle = 30, interval = 10, count = 3;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+QHostAddress peerAddress(int fd) {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return {};
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&a));
 }
 
 // Control characters of a peer's text shown as U+FFFD, so the log stays one line per entry.
@@ -70,11 +101,19 @@ QString addressText(const QHostAddress& a, quint16 port) {
     return host + u':' + QString::number(port);
 }
 
-} // namespace
+// Hands every accepted descriptor to the server instead of wrapping it in a QTcpSocket.
+class Listener : public QTcpServer {
+public:
+    explicit Listener(std::function<void(qintptr)> accepted) : accepted_(std::move(accepted)) {}
 
-QString decodeLine(const QByteArray& raw) {
-    return QString::fromUtf8(raw);
-}
+protected:
+    void incomingConnection(qintptr fd) override { accepted_(fd); }
+
+private:
+    std::function<void(qintptr)> accepted_;
+};
+
+} // namespace
 
 QString cutText(const QString& s, int n) {
     if (s.size() <= n) return s;
@@ -143,13 +182,16 @@ bool MeasurementServer::start(const ServerSettings& settings, QString* error) {
             return false;
         }
     }
+    // The save root is opened first: a root that is no folder stops the start with its reason.
+    SaveRoot root;
+    if (!settings.saveRoot.isEmpty() && !root.open(settings.saveRoot, error)) return false;
     if (listener_ && listener_->isListening() && listener_->serverAddress() == addr &&
         (settings.port == 0 || listener_->serverPort() == settings.port)) {
         settings_ = settings;
+        saveRoot_ = std::move(root);
         return true;
     }
-    auto l = std::make_unique<QTcpServer>();
-    l->setMaxPendingConnections(MaxConnections + 20);
+    auto l = std::make_unique<Listener>([this](qintptr fd) { onNewConnection(fd); });
     bool ok = l->listen(addr, settings.port);
     if (!ok && listener_) {
         // The old listener may hold the port (another address, same port): free it first.
@@ -163,10 +205,9 @@ bool MeasurementServer::start(const ServerSettings& settings, QString* error) {
                          .arg(addressText(addr, settings.port), l->errorString());
         return false;
     }
-    connect(l.get(), &QTcpServer::newConnection, this, &MeasurementServer::onNewConnection);
     listener_ = std::move(l); // a previous listener closes; its clients stay
     settings_ = settings;
-    if (!settings_.saveRoot.isEmpty()) QDir().mkpath(settings_.saveRoot);
+    saveRoot_ = std::move(root);
     tableChanged();
     return true;
 }
@@ -198,8 +239,7 @@ QString MeasurementServer::stateText() const {
     if (!isActive()) return QStringLiteral("NC");
     for (int i = 0; i < NUMCON; ++i) {
         const ServerConnection* c = MyContext[size_t(i)].aContext;
-        if (c && !c->dead && c->socket->state() == QAbstractSocket::ConnectedState)
-            return QStringLiteral("TCPIP-con");
+        if (c && !c->dead) return QStringLiteral("TCPIP-con");
     }
     return QStringLiteral("TCPIP");
 }
@@ -229,54 +269,141 @@ void MeasurementServer::tableChanged() {
     }
 }
 
-void MeasurementServer::onNewConnection() {
-    while (listener_ && listener_->hasPendingConnections()) {
-        QTcpSocket* sock = listener_->nextPendingConnection();
-        if (!sock) break;
-        sock->setParent(nullptr); // the connection outlives a change of the listener
-        const QString ip = peerText(sock->peerAddress());
-        if (int(connections_.size()) >= MaxConnections) {
-            log(QStringLiteral("Refused: ") + ip);
-            sock->abort();
-            delete sock;
-            continue;
-        }
-        auto conn = std::make_unique<ServerConnection>();
-        ServerConnection* c = conn.get();
-        c->socket = sock;
-        c->ip = ip;
-        sock->setReadBufferSize(ReadBufferBytes);
-        keepAlive(sock);
-        connections_.push_back(std::move(conn));
-        connect(sock, &QTcpSocket::readyRead, this, [this, c] { schedule(c); });
-        connect(sock, &QTcpSocket::bytesWritten, this, [this, c] {
-            if (c->draining && c->socket->bytesToWrite() <= MaxUnsentBytes) {
-                c->draining = false;
-                schedule(c);
-            }
-        });
-        connect(sock, &QTcpSocket::disconnected, this, [this, c] { onDisconnected(c); });
-
-        log(QStringLiteral("Connected: ") + ip);
-        if (ContextIndex < NUMCON) {
-            ClearContext(ContextIndex, c);
-            MyContext[size_t(ContextIndex)].aIP = cutText(ip, MaxClientText);
-            ++ContextIndex;
-            if (ContextIndex == NUMCON) {
-                log(QStringLiteral("Maximum Clients connected!"));
-                host_.serverNotice(QStringLiteral("Maximum Clients connected!"));
-            }
-        }
-        LastContext = ContextIndex;
-        tableChanged();
-        schedule(c);
+void MeasurementServer::onNewConnection(qintptr socketFd) {
+    const int fd = int(socketFd);
+    const QString ip = peerText(peerAddress(fd));
+    if (int(connections_.size()) >= MaxConnections) {
+        log(QStringLiteral("Refused: ") + ip);
+        ::close(fd);
+        return;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    keepAlive(fd);
+
+    auto conn = std::make_unique<ServerConnection>();
+    ServerConnection* c = conn.get();
+    c->fd = fd;
+    c->ip = ip;
+    c->reader = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    c->writer = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    c->writer->setEnabled(false);
+    connect(c->reader.get(), &QSocketNotifier::activated, this, [this, c] { onReadable(c); });
+    connect(c->writer.get(), &QSocketNotifier::activated, this, [this, c] { flush(c); });
+    c->idle = std::make_unique<QTimer>();
+    c->idle->setSingleShot(true);
+    connect(c->idle.get(), &QTimer::timeout, this, [this, c] { onIdle(c); });
+    c->idle->start(std::max(1, settings_.idleMillis));
+    connections_.push_back(std::move(conn));
+
+    log(QStringLiteral("Connected: ") + ip);
+    LastContext = ContextIndex;
+    tableChanged();
 }
 
-void MeasurementServer::onDisconnected(ServerConnection* c) {
+bool MeasurementServer::registerSlot(ServerConnection* c) {
+    c->triedSlot = true;
+    if (ContextIndex >= NUMCON) return false;
+    ClearContext(ContextIndex, c);
+    MyContext[size_t(ContextIndex)].aIP = cutText(c->ip, MaxClientText);
+    ++ContextIndex;
+    if (ContextIndex == NUMCON) {
+        log(QStringLiteral("Maximum Clients connected!"));
+        host_.serverNotice(QStringLiteral("Maximum Clients connected!"));
+    }
+    return true;
+}
+
+void MeasurementServer::onReadable(ServerConnection* c) {
+    if (c->dead) return;
+    char chunk[ReadChunk];
+    for (;;) {
+        if (c->lines.buffered() >= ReadBufferBytes) {
+            c->reader->setEnabled(false); // process() turns it on again
+            break;
+        }
+        const ssize_t n = ::recv(c->fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            if (!c->spoke && std::memchr(chunk, '\n', size_t(n))) {
+                c->spoke = true;
+                c->idle->stop();
+            }
+            c->lines.feed(chunk, qsizetype(n));
+            if (n < qsizetype(sizeof chunk)) break;
+            continue;
+        }
+        if (n == 0) {
+            // The peer sends no more; what it sent is still answered.
+            c->eof = true;
+            c->reader->setEnabled(false);
+            break;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        drop(c, QStringLiteral("Disconnected: "));
+        return;
+    }
+    schedule(c);
+}
+
+void MeasurementServer::write(ServerConnection* c, QByteArray bytes) {
+    if (c->dead || bytes.isEmpty()) return;
+    c->outBytes += bytes.size();
+    // Short replies gather into one piece, sent after the turn (one system call for many
+    // lines); pictures go out at once.
+    if (!c->out.empty() && bytes.size() < CoalesceBytes && c->out.back().size() < CoalesceBytes)
+        c->out.back().append(bytes);
+    else
+        c->out.push_back(std::move(bytes));
+    if (c->outBytes >= CoalesceBytes) flush(c);
+}
+
+void MeasurementServer::flush(ServerConnection* c) {
+    if (c->dead) return;
+    while (!c->out.empty()) {
+        const QByteArray& b = c->out.front();
+        const ssize_t n =
+            ::send(c->fd, b.constData() + c->outPos, size_t(b.size() - c->outPos), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+            drop(c, QStringLiteral("Disconnected: "));
+            return;
+        }
+        c->outPos += n;
+        c->outBytes -= n;
+        if (c->outPos == b.size()) {
+            c->out.pop_front();
+            c->outPos = 0;
+        }
+    }
+    c->writer->setEnabled(!c->out.empty());
+    if (c->draining && c->outBytes <= MaxUnsentBytes) {
+        c->draining = false;
+        schedule(c);
+    }
+    finishIfDone(c);
+}
+
+void MeasurementServer::finishIfDone(ServerConnection* c) {
+    // The peer has stopped sending, every line it sent has run and its replies are out: close.
+    // (want is cleared only when no complete line is left.)
+    if (c->dead || !c->eof || !c->out.empty() || c->want || c->draining) return;
+    ::shutdown(c->fd, SHUT_WR);
+    drop(c, QStringLiteral("Disconnected: "));
+}
+
+void MeasurementServer::onIdle(ServerConnection* c) {
+    if (c->dead || c->spoke) return;
+    log(QStringLiteral("Closed for idling (no request within %1 ms): ").arg(settings_.idleMillis) +
+        c->ip);
+    drop(c, QStringLiteral("Disconnected: "));
+}
+
+void MeasurementServer::drop(ServerConnection* c, const QString& why) {
     if (c->dead) return;
     c->dead = true;
-    log(QStringLiteral("Disconnected: ") + c->ip);
+    log(why + c->ip);
     const int j = slotOf(c);
     if (j >= 0) {
         for (int k = j; k < NUMCON - 1; ++k)
@@ -285,9 +412,14 @@ void MeasurementServer::onDisconnected(ServerConnection* c) {
         --ContextIndex;
         LastContext = -1;
     }
-    disconnect(c->socket, nullptr, this, nullptr);
-    c->socket->deleteLater(); // we may be inside one of its signals
-    c->socket = nullptr;
+    // The notifiers may be the ones whose signal runs now: they stop watching the descriptor
+    // before it closes and are deleted later.
+    for (std::unique_ptr<QSocketNotifier>* n : {&c->reader, &c->writer})
+        if (*n) {
+            (*n)->setEnabled(false);
+            n->release()->deleteLater();
+        }
+    c->closeSocket();
     const auto it = std::find_if(connections_.begin(), connections_.end(),
                                  [c](const auto& p) { return p.get() == c; });
     if (it != connections_.end()) {
@@ -305,11 +437,8 @@ void MeasurementServer::closeAll(bool tellHost) {
     all.swap(connections_);
     for (auto& c : all) {
         c->dead = true;
-        disconnect(c->socket, nullptr, this, nullptr);
         if (tellHost) log(QStringLiteral("Disconnected: ") + c->ip);
-        c->socket->abort();
-        delete c->socket;
-        c->socket = nullptr;
+        c->closeSocket();
     }
     for (TMyContext& k : MyContext)
         k = TMyContext{};
@@ -354,6 +483,7 @@ void MeasurementServer::pump() {
                                            [c](const auto& p) { return p.get() == c; });
             if (!alive || c->dead || !c->want) continue;
             process(c);
+            if (!c->dead && !c->out.empty()) flush(c);
             if (host_.serverBusy()) return;
             if (c->want && !c->dead) more = true;
         }
@@ -370,44 +500,30 @@ void MeasurementServer::pump() {
 void MeasurementServer::process(ServerConnection* c) {
     for (int lines = 0; lines < LinesPerTurn;) {
         if (c->dead || host_.serverBusy()) return;
-        if (c->socket->bytesToWrite() > MaxUnsentBytes) {
+        if (c->outBytes > MaxUnsentBytes) {
             c->want = false;
-            c->draining = true; // bytesWritten brings it back
+            c->draining = true; // flush() brings it back
             return;
         }
-        const qsizetype lf = c->buf.indexOf('\n', c->pos);
-        if (lf < 0) {
-            if (c->pos > 0) {
-                c->buf.remove(0, c->pos);
-                c->pos = 0;
+        QByteArray raw;
+        const LineSplitter::Next next = c->lines.next(raw);
+        if (next == LineSplitter::Next::None) {
+            c->want = false;
+            // Room again for what the peer sends.
+            if (!c->eof && c->reader && !c->reader->isEnabled() &&
+                c->lines.buffered() < ReadBufferBytes) {
+                c->reader->setEnabled(true);
+                onReadable(c);
+                if (c->dead) return;
+                if (c->want) continue;
             }
-            const qint64 avail = c->socket->bytesAvailable();
-            if (avail <= 0) {
-                c->want = false;
-                return;
-            }
-            if (c->discarding) {
-                const QByteArray chunk = c->socket->read(std::min<qint64>(avail, ReadChunk));
-                const qsizetype end = chunk.indexOf('\n');
-                if (end >= 0) {
-                    c->discarding = false;
-                    c->buf = chunk.mid(end + 1);
-                }
-                continue;
-            }
-            const qint64 room = MaxLineBytes + 1 - c->buf.size();
-            c->buf.append(c->socket->read(std::min<qint64>({avail, room, ReadChunk})));
-            if (c->buf.size() > MaxLineBytes && c->buf.indexOf('\n') < 0) {
-                log(QStringLiteral("Line too long"));
-                c->buf.clear();
-                c->discarding = true;
-            }
+            finishIfDone(c);
+            return;
+        }
+        if (next == LineSplitter::Next::TooLong) {
+            log(QStringLiteral("Line too long"));
             continue;
         }
-        qsizetype len = lf - c->pos;
-        if (len > 0 && c->buf[lf - 1] == '\r') --len;
-        const QByteArray raw = c->buf.mid(c->pos, len);
-        c->pos = lf + 1;
         ++lines;
         handleLine(c, raw);
     }
@@ -416,6 +532,8 @@ void MeasurementServer::process(ServerConnection* c) {
 void MeasurementServer::handleLine(ServerConnection* c, const QByteArray& raw) {
     const QString s = decodeLine(raw);
     log(QStringLiteral("Message: ") + s);
+    // A connection asks for a slot with its first line; one that finds none stays unregistered.
+    if (!c->triedSlot) registerSlot(c);
     const int j = slotOf(c);
     if (j < 0) {
         LastContext = -1;
@@ -428,10 +546,9 @@ void MeasurementServer::handleLine(ServerConnection* c, const QByteArray& raw) {
 }
 
 void MeasurementServer::sendLine(ServerConnection* c, const QByteArray& text) {
-    if (c->dead) return;
     QByteArray l = text;
     l.append("\r\n", 2);
-    c->socket->write(l);
+    write(c, std::move(l));
 }
 
 void MeasurementServer::TCPIPCopyImage(ServerConnection* c, const Plane& abmp) {
@@ -439,20 +556,14 @@ void MeasurementServer::TCPIPCopyImage(ServerConnection* c, const Plane& abmp) {
     const std::vector<uint8_t> stream = encodeBmp(abmp);
     QByteArray head = imageLine(host_.serverResultLine(), stream.size());
     head.append("\r\n", 2);
-    c->socket->write(head);
-    c->socket->write(reinterpret_cast<const char*>(stream.data()), qint64(stream.size()));
+    write(c, std::move(head));
+    write(c, QByteArray(reinterpret_cast<const char*>(stream.data()), qsizetype(stream.size())));
 }
 
 bool MeasurementServer::savePicture(const Plane& abmp, const QString& folderText) {
-    const SaveFolder f = resolveSaveFolder(settings_.saveRoot, folderText);
-    if (!f.ok) {
-        log(QStringLiteral("Save failed: ") + f.reason);
-        return false;
-    }
-    const QString fn = f.folder + u'/' + QLatin1String(StreamFileName);
-    const IoResult r = SaveBmpFile(abmp, fn.toStdString());
-    if (!r.ok) {
-        log(QStringLiteral("Save failed: ") + QString::fromStdString(r.message));
+    QString reason;
+    if (!saveRoot_.save(folderText, StreamFileName, encodeBmp(abmp), &reason)) {
+        log(QStringLiteral("Save failed: ") + reason);
         return false;
     }
     return true;
@@ -469,39 +580,55 @@ QByteArray wrapped(const char* word, const std::string& m) {
 
 void MeasurementServer::runCommand(ServerConnection* c, const QString& s) {
     TMyContext& k = MyContext[size_t(LastContext)];
-    auto folder = [&s] { return s.mid(9); };
+    const ServerCommand cmd = parseCommand(s);
     auto saveMessOk = [&] { sendLine(c, wrapped("SaveMessOK:[", host_.serverResultLine())); };
 
-    if (s.startsWith(QLatin1String("Networkname:"))) {
-        k.aNetworkname = cutText(s.mid(12), MaxClientText);
-    } else if (s.startsWith(QLatin1String("User:"))) {
-        k.aUser = cutText(s.mid(5), MaxClientText);
-    } else if (s.startsWith(QLatin1String("LocalUser:"))) {
-        k.aLocalUser = cutText(s.mid(10), MaxClientText);
-    } else if (s.startsWith(QLatin1String("GetData"))) {
+    switch (cmd.word) {
+    case CommandWord::Networkname:
+        k.aNetworkname = cutText(cmd.text, MaxClientText);
+        break;
+    case CommandWord::User:
+        k.aUser = cutText(cmd.text, MaxClientText);
+        break;
+    case CommandWord::LocalUser:
+        k.aLocalUser = cutText(cmd.text, MaxClientText);
+        break;
+    case CommandWord::GetData:
         sendLine(c, wrapped("DATA:[", host_.serverResultLine()));
-    } else if (s.startsWith(QLatin1String("GetImg"))) {
+        break;
+    case CommandWord::GetImg: {
         const Plane I = streamImage(host_.serverDisplayPlane());
         host_.serverShowInView(I);
         TCPIPCopyImage(c, I);
-    } else if (s.startsWith(QLatin1String("SaveImg"))) {
+        break;
+    }
+    case CommandWord::SaveImg: {
         const Plane I = streamImage(host_.serverDisplayPlane());
-        if (!savePicture(I, folder())) return;
+        if (!savePicture(I, cmd.text)) return;
         host_.serverShowInView(I);
         TCPIPCopyImage(c, I);
         saveMessOk();
-    } else if (s.startsWith(QLatin1String("GetGraph"))) {
+        break;
+    }
+    case CommandWord::GetGraph:
         TCPIPCopyImage(c, host_.serverStripPicture());
-    } else if (s.startsWith(QLatin1String("SaveGraph"))) {
+        break;
+    case CommandWord::SaveGraph: {
         const Plane g = host_.serverStripPicture();
-        if (!savePicture(g, folder())) return;
+        if (!savePicture(g, cmd.text)) return;
         TCPIPCopyImage(c, g);
-    } else if (s.startsWith(QLatin1String("GetMess"))) {
+        break;
+    }
+    case CommandWord::GetMess:
         TCPIPCopyImage(c, host_.serverViewPicture());
         saveMessOk();
-    } else if (s.startsWith(QLatin1String("SaveMess"))) {
-        if (!savePicture(host_.serverViewPicture(), folder())) return;
+        break;
+    case CommandWord::SaveMess:
+        if (!savePicture(host_.serverViewPicture(), cmd.text)) return;
         saveMessOk();
+        break;
+    case CommandWord::None:
+        break;
     }
 }
 

@@ -2,11 +2,15 @@
 // The TCP measurement server: network clients read the current result line and pictures and
 // have pictures saved, one text command per line.
 //
-// Event driven on the owner's thread (QTcpServer/QTcpSocket), so every command runs between
+// Event driven on the owner's thread (QTcpServer accepts, socket notifiers read and write
+// the connections), so every command runs between
 // the owner's own operations and sees one consistent image and record. Three clients register
-// in the slots of MyContext in connection order; up to seven more connections are only
-// logged; an eleventh is refused. Lines wait while the host is busy, while a client has more
-// than 16 MB of replies unread, and a line longer than 64 KiB is dropped.
+// in the slots of MyContext in the order of their first request line (a connection that sends
+// nothing takes no slot, and one that has sent no complete line within the idle limit is
+// closed); up to seven more connections are only logged; an eleventh is refused. Lines wait
+// while the host is busy, while a client has more than 16 MB of replies unread, and a line
+// longer than 64 KiB is dropped. A client that stops sending (end of file on its side) still
+// gets the replies of every line it sent; then the server closes the connection.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -20,10 +24,11 @@
 #include <vector>
 
 #include "imaging/plane.h"
+#include "server/save_folder.h"
 #include "server/server_host.h"
+#include "server/server_protocol.h"
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace taviron {
 
@@ -32,9 +37,9 @@ constexpr int MaxConnections = 10;                  // open connections at once,
 constexpr int MaxClientText = 255;                  // characters kept of an IP, name or user text
 constexpr int MaxLogLine = 300;                     // characters kept of a log line
 constexpr int MaxLogLines = 5000;                   // lines kept by a log
-constexpr qsizetype MaxLineBytes = 65536;           // longest request line (without its LF)
 constexpr qint64 MaxUnsentBytes = qint64(16) << 20; // replies waiting before reading stops
 constexpr quint16 DefaultServerPort = 50000;
+constexpr int DefaultIdleMillis = 10000; // a connection's time to send its first line
 inline constexpr char StreamFileName[] = "TAVIRONSTREAM.bmp";
 
 class ServerConnection;
@@ -50,9 +55,10 @@ struct TMyContext {
 
 // Where and how the server listens.
 struct ServerSettings {
-    QString bind;                     // empty: all local addresses
-    quint16 port = DefaultServerPort; // 0: a free port
-    QString saveRoot;                 // folder the save commands write into (and below)
+    QString bind;                       // empty: all local addresses
+    quint16 port = DefaultServerPort;   // 0: a free port
+    QString saveRoot;                   // folder the save commands write into (and below)
+    int idleMillis = DefaultIdleMillis; // a connection without a complete line by then is closed
 };
 
 class MeasurementServer : public QObject {
@@ -62,7 +68,8 @@ public:
     ~MeasurementServer() override;
 
     // Listens as the settings say; a server already listening moves to the new address and
-    // keeps its clients. False with the reason (address, port and why) in error.
+    // keeps its clients. The save root is opened (made when missing) here. False with the
+    // reason (address, port and why, or the save root and why) in error.
     bool start(const ServerSettings& settings, QString* error = nullptr);
     // Stops listening and closes every connection (DisconnectAllClients).
     void stop();
@@ -89,8 +96,13 @@ public:
 
 private:
     friend class ServerConnection;
-    void onNewConnection();
-    void onDisconnected(ServerConnection* c);
+    void onNewConnection(qintptr fd);
+    void onReadable(ServerConnection* c);
+    void flush(ServerConnection* c);
+    void onIdle(ServerConnection* c);
+    void finishIfDone(ServerConnection* c);
+    void drop(ServerConnection* c, const QString& why);
+    bool registerSlot(ServerConnection* c);
     void schedule(ServerConnection* c);
     void pump();
     void process(ServerConnection* c);
@@ -99,6 +111,7 @@ private:
     void sendLine(ServerConnection* c, const QByteArray& text);
     void TCPIPCopyImage(ServerConnection* c, const Plane& abmp);
     bool savePicture(const Plane& abmp, const QString& folderText);
+    void write(ServerConnection* c, QByteArray bytes);
     int slotOf(const ServerConnection* c) const;
     void log(const QString& text);
     void tableChanged();
@@ -106,14 +119,13 @@ private:
 
     ServerHost& host_;
     ServerSettings settings_;
+    SaveRoot saveRoot_;
     std::unique_ptr<QTcpServer> listener_;
     std::vector<std::unique_ptr<ServerConnection>> connections_;
     QString lastState_;
     bool posted_ = false; // a turn of pump() is queued
 };
 
-// A command line without its line end, as text: UTF-8 (invalid bytes become U+FFFD).
-QString decodeLine(const QByteArray& raw);
 // The text cut to n characters (a surrogate pair is never split).
 QString cutText(const QString& s, int n);
 // A peer address as shown: IPv4 dotted (also when it arrives as "::ffff:a.b.c.d").

@@ -1,16 +1,17 @@
 #include "settings/report_logo.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 
 #include "config/language.h"
+#include "config/profile.h"
 
 namespace taviron {
 
@@ -19,12 +20,9 @@ namespace {
 // Text files of the program folder are small; anything larger is not an address.
 constexpr qint64 MaxAddressFileSize = 1 << 20;
 
-bool commit(QSaveFile& f, const QString& path, QString* error) {
-    if (!f.commit()) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
+// Both files go through the program's one atomic writer.
+bool saveBytes(const QByteArray& bytes, const QString& path, QString* error) {
+    return saveFileAtomic(path, bytes, error);
 }
 
 } // namespace
@@ -108,18 +106,16 @@ LogoPicture loadLogoPicture(const QString& fileName) {
 
 bool saveLogo(const QString& homeDir, const QImage& logo, QString* error) {
     const QString path = logoFilePath(homeDir);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-        return false;
-    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
     // RGB888 makes Qt's bitmap writer store 24 bits per pixel.
-    if (!logo.convertToFormat(QImage::Format_RGB888).save(&f, "BMP")) {
-        f.cancelWriting();
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+    if (!logo.convertToFormat(QImage::Format_RGB888).save(&buf, "BMP")) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: the picture cannot be encoded").arg(path);
         return false;
     }
-    return commit(f, path, error);
+    return saveBytes(bytes, path, error);
 }
 
 LogoPicture loadLogoFile(const QString& homeDir) {
@@ -157,13 +153,7 @@ bool saveAddress(const QString& homeDir, const QString& text, QString* error) {
     if (!t.isEmpty())
         for (const QString& line : t.split(u'\n'))
             bytes += line.toUtf8() + "\r\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-        f.cancelWriting();
-        return false;
-    }
-    return commit(f, path, error);
+    return saveBytes(bytes, path, error);
 }
 
 } // namespace taviron

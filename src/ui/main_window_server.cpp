@@ -46,6 +46,7 @@ void TFrmMain::startServerFromConfig() {
     page->settings.bind = cfg.TCPIPBIND;
     page->settings.port = quint16(std::clamp(cfg.TCPIPPORT, 0, 65535));
     page->settings.saveRoot = cfg.serverSaveRoot(HomeDir);
+    page->settings.idleMillis = cfg.TCPIPIDLE;
     QDir().mkpath(page->settings.saveRoot);
     setStatus(7, page->server().stateText());
     if (cfg.TCPIP != 1) return;

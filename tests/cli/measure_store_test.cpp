@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSqlQuery>
@@ -92,6 +94,67 @@ TEST_F(Cli_MeasureStore, UsageErrorsOfTheStoreOptions) {
         EXPECT_EQ(cli::runMeasure(args, home, out, err), 2) << args[2];
         EXPECT_FALSE(err.str().empty());
     }
+}
+
+TEST_F(Cli_MeasureStore, AFifoOrAPasswordInTheDatabaseIsRefusedAtOnceAndNeverShown) {
+    const auto a = dir / "a.png";
+    ASSERT_TRUE(SaveBmpAsPNG(testing::dotLattice(60, 18, 220, 30), a).ok);
+    const auto fifo = dir / "fifo.abs";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string database;
+        const char* says;
+    } cases[] = {
+        {fifo.string(), "not a regular file (a FIFO)"},
+        {"postgresql://op:s3cret@bad host/meas", "***"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
+        std::ostringstream out, err;
+        EXPECT_EQ(cli::runMeasure(
+                      {"--run", "AnalyzeMaskbtn", "--store", "--database", c.database, a.string()},
+                      home, out, err),
+                  1);
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("not stored"), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("s3cret"), std::string::npos) << err.str();
+    }
+}
+
+// Each row is stored as soon as it is measured: a batch still running has rows in the database.
+TEST_F(Cli_MeasureStore, RowsAreStoredWhileTheBatchRuns) {
+    QStringList args{"--home",         QString::fromStdString(home.string()),
+                     "measure",        "--run",
+                     "AnalyzeMaskbtn", "--store",
+                     "--database",     QString::fromStdString((dir / "live.abs").string())};
+    for (int i = 0; i < 60; ++i) {
+        const auto f = dir / ("f" + std::to_string(i) + ".png");
+        if (i < 2)
+            ASSERT_TRUE(SaveBmpAsPNG(testing::dotLattice(40 + i, 14, 220, 30), f).ok);
+        else
+            std::filesystem::copy_file(dir / ("f" + std::to_string(i % 2) + ".png"), f);
+        args << QString::fromStdString(f.string());
+    }
+    QProcess p;
+    p.start(QString::fromStdString((home / "taviron-cli").string()), args);
+    ASSERT_TRUE(p.waitForStarted());
+    size_t seenWhileRunning = 0;
+    while (p.state() != QProcess::NotRunning && seenWhileRunning == 0) {
+        p.waitForFinished(100);
+        if (p.state() == QProcess::NotRunning) break;
+        if (std::filesystem::exists(dir / "live.abs")) {
+            DatabaseStore s(QStringLiteral("peek"));
+            if (s.OpenTVDB(QString::fromStdString((dir / "live.abs").string()), {}).ok()) {
+                QSqlQuery q(s.connection());
+                if (q.exec(QStringLiteral("SELECT COUNT(*) FROM MASK")) && q.next())
+                    seenWhileRunning = size_t(q.value(0).toLongLong());
+            }
+        }
+    }
+    p.kill(); // a writer stopped in the middle keeps what it stored
+    p.waitForFinished();
+    EXPECT_GT(seenWhileRunning, 0u);
+    EXPECT_GE(maskRows(dir / "live.abs").size(), seenWhileRunning);
 }
 
 TEST_F(Cli_MeasureStore, TwoProcessesStoreIntoOneNewFile) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <filesystem>
@@ -119,6 +121,7 @@ TEST(Cli_Serve, usageAndListenErrors) {
                                               {"--run", "LineBtn", "x.png"},
                                               {"--run", "AnalyzeMaskbtn"},
                                               {"a.png", "b.png"},
+                                              {"--idle-limit", "0"},
                                               {"--bogus"}}) {
         std::ostringstream out, err;
         EXPECT_EQ(cli::runServe(a, TAVIRON_HOME_OUT, out, err), 2) << a[0];
@@ -140,6 +143,18 @@ TEST(Cli_Serve, usageAndListenErrors) {
                   QStringLiteral("serve"), QStringLiteral("/no/such/file.png")});
     ASSERT_TRUE(p.waitForFinished(20000));
     EXPECT_EQ(p.exitCode(), 1);
+    // A save root that is a plain file is named at the start, before any client comes.
+    QTemporaryDir tmp;
+    const QString plain = tmp.filePath(QStringLiteral("plain"));
+    QFile(plain).open(QIODevice::WriteOnly);
+    p.start(Cli,
+            {QStringLiteral("--home"), QStringLiteral(TAVIRON_HOME_OUT), QStringLiteral("serve"),
+             QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+             QStringLiteral("0"), QStringLiteral("--save-root"), plain});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QByteArray why = p.readAllStandardError();
+    EXPECT_TRUE(why.contains("not a folder")) << why.toStdString();
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST(Config_Keys, tableCoversEveryKeyOnce) {
         EXPECT_TRUE((k.intRef != nullptr) == k.isInt);
         EXPECT_TRUE((k.textRef != nullptr) == !k.isInt);
     }
-    EXPECT_EQ(configKeys().size(), 61u);
+    EXPECT_EQ(configKeys().size(), 62u);
     for (const char* n : {"SERIAL", "DATABASE", "SHOWPDF", "BRBAR", "IMGSEQ31", "WAITIMG",
                           "TESTSHARP", "SERVICEVALUE", "DEBUGVALUE", "CALPASSWORD", "SEQPASSWORD"})
         EXPECT_TRUE(names.contains(n)) << n;
@@ -64,6 +64,69 @@ TEST_F(Config_File, badFilesGiveTheDefaults) {
     Config cfg;
     cfg.load(Profile(dir.filePath("missing.ini")));
     expectSameKeys(cfg, Config());
+}
+
+TEST(Config_Keys, everyNumberHasARangeHoldingItsDefault) {
+    Config d;
+    for (const ConfigKey& k : configKeys()) {
+        SCOPED_TRACE(k.key.toStdString());
+        if (k.isInt) {
+            ASSERT_TRUE(k.hasRange);
+            EXPECT_LE(k.min, *k.intRef(d));
+            EXPECT_GE(k.max, *k.intRef(d));
+        } else if (k.hasRange) {
+            EXPECT_TRUE(configRangeProblem(k, *k.textRef(d)).isEmpty());
+        }
+    }
+    for (const char* n : {"PIXELPERINCH", "GAIN", "SEDGE", "KEDGE", "REFLCM", "REFDOT"})
+        EXPECT_TRUE(findConfigKey(QString::fromLatin1(n))->hasRange) << n;
+}
+
+TEST_F(Config_File, numbersOutsideTheirRangeGiveTheDefaultAndOneLineEach) {
+    struct Case {
+        const char* line; // in its section
+        const char* key;
+        QString expect; // the value loaded
+        bool refused;
+    };
+    const Case cases[] = {
+        {"[TAVIRON]\nGAMMALAMS=2147483648", "GAMMALAMS", "0", true},
+        {"[TAVIRON]\nGAMMALAMS=-10", "GAMMALAMS", "-10", false},
+        {"[TAVIRON]\nGAMMALAMS=11", "GAMMALAMS", "0", true},
+        {"[TAVIRON]\nDIGITS=3", "DIGITS", "3", false},
+        {"[TAVIRON]\nDIGITS=0", "DIGITS", "2", true},
+        {"[TAVIRON]\nTCPIPPORT=70000", "TCPIPPORT", "50000", true},
+        {"[TAVIRON]\nTCPIPPORT=0x1F4", "TCPIPPORT", "500", false},
+        {"[TAVIRON]\nTCPIPIDLE=10", "TCPIPIDLE", "10000", true},
+        {"[TAVIRON]\nBRDFILM=-11", "BRDFILM", "0", true},
+        {"[TAVIRON]\nSHARPLAMS=123456", "SHARPLAMS", "123456", false},
+        {"[TAVIRONCAL]\nSEDGE=2147483648", "SEDGE", "1.9", true},
+        {"[TAVIRONCAL]\nSEDGE=2,5", "SEDGE", "2,5", false},
+        {"[TAVIRONCAL]\nKEDGE=-1e300", "KEDGE", "-2.9", true},
+        {"[TAVIRONCAL]\nPIXELPERINCH=-43000", "PIXELPERINCH", "43000", true},
+        {"[TAVIRONCAL]\nPIXELPERINCH=0", "PIXELPERINCH", "0", false},
+        {"[TAVIRONCAL]\nREFDOT=150", "REFDOT", "9.5", true},
+        {"[TAVIRONCAL]\nGAIN=5", "GAIN", "5", false},
+        {"[IMGSEQ]\nIMGSEQ21=30", "IMGSEQ21", "30", false}, // CheckImgSeq clamps it
+        {"[IMGSEQ]\nIMGSEQ21=4294967297", "IMGSEQ21", "18", true},
+        {"[SERVICE]\nSERVICEVALUE=-5", "SERVICEVALUE", "-5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Config cfg;
+        const QStringList notes = cfg.load(file(QByteArray(c.line) + "\n"));
+        const ConfigKey* k = findConfigKey(QString::fromLatin1(c.key));
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->isInt ? QString::number(*k->intRef(cfg)) : *k->textRef(cfg), c.expect);
+        ASSERT_EQ(notes.size(), c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_TRUE(notes[0].contains(QString::fromLatin1(c.key)));
+        }
+    }
+    // The readers of the calibration keys apply the same table.
+    EXPECT_EQ(readRangedText(file("[TAVIRONCAL]\nSEDGE=2147483648\n"), u"SEDGE"),
+              QStringLiteral("1.9"));
+    EXPECT_EQ(readRangedText(file("[TAVIRONCAL]\nSEDGE=-3.5\n"), u"SEDGE"), QStringLiteral("-3.5"));
 }
 
 TEST_F(Config_File, duplicatesFirstOneWins) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -180,6 +182,27 @@ TEST_F(Profile_File, failedWriteLeavesTheFile) {
     Profile folder(dir.filePath("folder.ini"));
     EXPECT_FALSE(folder.writeString(u"A", u"b", "c", &error));
     EXPECT_TRUE(QFileInfo(dir.filePath("folder.ini")).isDir());
+}
+
+TEST_F(Profile_File, specialFilesAreNeitherReadNorReplaced) {
+    // A FIFO would block the reader for ever; a device never ends.
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        Profile p(path);
+        EXPECT_TRUE(p.problem().contains(QStringLiteral("not a regular file")))
+            << p.problem().toStdString();
+        EXPECT_EQ(p.readString(u"TAVIRON", u"Serial", "dflt"), "dflt");
+        EXPECT_EQ(p.readInt(u"TAVIRON", u"Int1", 5), 5);
+    }
+    Profile p(fifo);
+    QString error;
+    EXPECT_FALSE(p.writeString(u"A", u"b", "c", &error));
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    EXPECT_FALSE(copyFileAtomic(fifo, dir.filePath("copy.ini"), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("FIFO"))) << error.toStdString();
+    EXPECT_TRUE(Profile(path).problem().isEmpty());
 }
 
 TEST_F(Profile_File, latin1FileStaysLatin1) {

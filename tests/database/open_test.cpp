@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -157,6 +162,77 @@ TEST_F(OpenFile, DamagedOrForeignFilesAreRefusedUnchangedAndThePreviousStaysOpen
         EXPECT_EQ(s.target().path, good) << c.name;
         EXPECT_EQ(count(s, QStringLiteral("MASK")), 40) << c.name;
     }
+}
+
+// The checks a careless set-up meets: a FIFO (or device) named as the database is refused at
+// once, without blocking; a read-only file says so and leaves no -wal or -shm file beside it.
+TEST_F(OpenFile, SpecialAndReadOnlyFilesAreRefusedAtOnceLeavingNothing) {
+    const QString fifo = path("fifo.abs");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    DatabaseStore s;
+    DbError e = s.OpenTVDB(fifo, home.path());
+    EXPECT_TRUE(e.text.contains(QStringLiteral("not a regular file (a FIFO)")))
+        << e.text.toStdString();
+    e = s.OpenTVDB(QStringLiteral("/dev/zero"), home.path());
+    EXPECT_TRUE(e.text.contains(QStringLiteral("(a device)"))) << e.text.toStdString();
+
+    const QString ro = path("ro.abs");
+    ASSERT_TRUE(DatabaseStore::createEmptyFile(ro).ok());
+    {
+        DatabaseStore w; // a file already in WAL mode, as the program leaves it
+        ASSERT_TRUE(w.OpenTVDB(ro, home.path()).ok());
+    }
+    QFile::remove(ro + QStringLiteral("-wal"));
+    QFile::remove(ro + QStringLiteral("-shm"));
+    ASSERT_EQ(::chmod(QFile::encodeName(ro).constData(), 0444), 0);
+    // root writes any file: the check runs as an ordinary user then, in a child process.
+    auto check = [&]() -> int {
+        DatabaseStore r;
+        const DbError err = r.OpenTVDB(ro, home.path());
+        if (!err.text.contains(QStringLiteral("read-only"))) return 1;
+        if (r.isOpen()) return 2;
+        if (QFileInfo::exists(ro + QStringLiteral("-wal")) ||
+            QFileInfo::exists(ro + QStringLiteral("-shm")))
+            return 3;
+        return 0;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(check(), 0);
+        return;
+    }
+    ::chmod(QFile::encodeName(home.path()).constData(), 0755);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(9);
+        ::_exit(check());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(DbTarget, PasswordsNeverAppearInMessages) {
+    const char* const values[] = {
+        "postgresql://op:s3cr%t@db.local/meas",
+        "postgresql://op:s3cr@t@bad host/meas",
+        "postgres://op:s3cr:t@db.local/",
+        "  postgresql://:s3crt@[::1/meas",
+    };
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        DbTarget t;
+        QString error;
+        EXPECT_FALSE(parseDbTarget(QString::fromUtf8(v), t, error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(error.contains(QStringLiteral("s3cr"))) << error.toStdString();
+        const QString masked = maskedDbValue(QString::fromUtf8(v));
+        EXPECT_FALSE(masked.contains(QStringLiteral("s3cr"))) << masked.toStdString();
+        EXPECT_TRUE(masked.contains(QStringLiteral(":***@"))) << masked.toStdString();
+    }
+    for (const char* v : {"postgresql://op@db.local:5433/meas", "/data/x:y@z.abs"})
+        EXPECT_EQ(maskedDbValue(QString::fromUtf8(v)), QString::fromUtf8(v));
 }
 
 TEST(DbTarget, KeyValuesPickTheEngine) {

@@ -77,6 +77,50 @@ TEST(Files_TvnHeader, fieldsAreReadWithoutMagic) {
     EXPECT_FALSE(GetTaviron(tiny, h));
 }
 
+// A container whose header (magic matched) holds a field out of range is refused with the field
+// named; the same fields behind a broken magic are not used and the file loads.
+TEST(Files_TvnHeader, fieldsOutOfRangeRefuseTheFile) {
+    struct Case {
+        TavironHeader h;
+        const char* field; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {{1234, 0, 255, 0, 4300000, 30000, 100}, nullptr},
+        {{1234, ATYPE_NONE, 300, -20, 0, 0, 0}, nullptr}, // scale unknown
+        {{1234, 3, 1, -100000, 100000, 5, 5}, nullptr},
+        {{1234, 9, 255, 0, 4300000, 30000, 100}, "page"},
+        {{1234, 0, 0, 0, 4300000, 30000, 100}, "display gain"},
+        {{1234, 0, 255, 200000, 4300000, 30000, 100}, "display offset"},
+        {{1234, 0, 255, 0, 566, 30000, 100}, "scale"}, // 5.66 pixels per inch
+        {{1234, 0, 255, 0, 4300000, 100, 30000}, "minimum"},
+    };
+    Plane p(ImWidth, ImHeight);
+    p.setValue(3, 3, 5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field ? c.field : "good");
+        EXPECT_EQ(tavironHeaderProblem(c.h).empty(), c.field == nullptr);
+        SetTaviron(p, c.h);
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(encodePng(p, png).ok);
+        Plane out;
+        TavironHeader h;
+        bool magic = false;
+        const IoResult r = decodeTvn(png.data(), png.size(), out, h, magic);
+        EXPECT_EQ(r.ok, c.field == nullptr) << r.message;
+        if (c.field) {
+            EXPECT_NE(r.message.find(c.field), std::string::npos) << r.message;
+            // Without its magic the header is not used: the file loads.
+            p.row(ImHeight - 1)[0] = 'X';
+            ASSERT_TRUE(encodePng(p, png).ok);
+            EXPECT_TRUE(decodeTvn(png.data(), png.size(), out, h, magic).ok);
+            EXPECT_FALSE(magic);
+        } else {
+            EXPECT_TRUE(magic);
+            EXPECT_EQ(h, c.h);
+        }
+    }
+}
+
 // The file as another PNG reader sees it: red carries bits 0..7 of the working value, blue bits
 // 16..23, and the header's first pixel reads blue 'T', green 'A', red 'V'.
 TEST(Files_TvnHeader, pngSampleOrderInTheFile) {

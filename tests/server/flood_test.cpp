@@ -62,7 +62,9 @@ void sendInPieces(Peer& p, const std::string& bytes, unsigned seed) {
 TEST_F(ServerTest, floodOfCommandsAndGarbageFromTenClients) {
     host.strip = gradient(33, 7, 5);
     auto peers = connect(10);
-    ASSERT_EQ(server->ContextIndex, 3);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(peers[size_t(i)]->send("User:u\n"));
+    ASSERT_TRUE(spinUntil([&] { return server->ContextIndex == 3; }));
     const int registeredCommands = 20000, otherCommands = 6000;
     std::vector<Script> scripts;
     for (int i = 0; i < 10; ++i)
@@ -110,9 +112,9 @@ TEST_F(ServerTest, floodOfCommandsAndGarbageFromTenClients) {
     peers[9]->close();
     ASSERT_TRUE(spinUntil([&] { return server->connectionCount() == 8; }));
     auto next = connect(1);
-    ASSERT_EQ(server->ContextIndex, 3);
     ASSERT_TRUE(next[0]->send("GetData\n"));
     EXPECT_EQ(whileServing([&] { return next[0]->line(); }), data);
+    EXPECT_EQ(server->ContextIndex, 3);
 }
 
 } // namespace

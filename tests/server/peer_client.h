@@ -37,6 +37,8 @@ public:
     Peer& operator=(const Peer&) = delete;
 
     bool connected() const { return connected_; }
+    // Sends no more (half-close); replies can still be read.
+    void shutdownWrite() { ::shutdown(fd_, SHUT_WR); }
     void close() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;

@@ -201,7 +201,8 @@ TEST_F(ServerTest, overlongLinesAreDroppedUpToTheirLineEnd) {
     std::string exact = "GetData" + std::string(size_t(MaxLineBytes) - 7, 'y');
     ASSERT_TRUE(peers[0]->send(big.substr(0, 30000)));
     spinFor(20);
-    ASSERT_TRUE(peers[0]->send(big.substr(30000) + "\n" + exact + "\nGetDataZ\n"));
+    // The limit counts the line without its end: CR LF after a line of the limit is fine.
+    ASSERT_TRUE(peers[0]->send(big.substr(30000) + "\n" + exact + "\r\nGetDataZ\n"));
     const auto replies = whileServing([&] {
         std::vector<std::string> v;
         while (auto l = peers[0]->line(500))

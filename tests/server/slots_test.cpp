@@ -24,19 +24,25 @@ std::vector<int> slotOwners(MeasurementServer& s, const std::vector<QString>& na
 TEST_F(ServerTest, threeClientsRegisterInOrderAndTheRestAreOnlyLogged) {
     EXPECT_EQ(server->stateText(), QStringLiteral("TCPIP"));
     auto peers = connect(4);
+    // Connecting takes no slot: a client registers with its first line.
+    EXPECT_EQ(server->ContextIndex, 0);
+    EXPECT_EQ(server->stateText(), QStringLiteral("TCPIP"));
+    EXPECT_TRUE(host.logged(QStringLiteral("Connected: 127.0.0.1")));
+
+    std::vector<QString> names;
+    for (int i = 0; i < 4; ++i) {
+        names.push_back(QStringLiteral("pc%1").arg(i));
+        ASSERT_TRUE(peers[size_t(i)]->send("Networkname:" + names.back().toStdString() + "\n"));
+        ASSERT_TRUE(spinUntil([&] { return host.logged("Message: Networkname:" + names.back()); }));
+    }
     EXPECT_EQ(server->ContextIndex, 3);
-    EXPECT_EQ(server->LastContext, 3);
+    EXPECT_EQ(server->LastContext, -1); // the fourth spoke last, without a slot
     EXPECT_EQ(server->stateText(), QStringLiteral("TCPIP-con"));
     EXPECT_EQ(host.notices, std::vector<QString>{QStringLiteral("Maximum Clients connected!")});
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(server->MyContext[size_t(i)].aIP, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(server->MyContext[3].aContext, nullptr);
 
-    std::vector<QString> names;
-    for (int i = 0; i < 4; ++i) {
-        names.push_back(QStringLiteral("pc%1").arg(i));
-        ASSERT_TRUE(peers[size_t(i)]->send("Networkname:" + names.back().toStdString() + "\n"));
-    }
     // The fourth is logged, never answered.
     ASSERT_TRUE(peers[3]->send("GetData\n"));
     EXPECT_TRUE(spinUntil([&] { return host.logged(QStringLiteral("Message: GetData")); }));
@@ -79,6 +85,9 @@ TEST_F(ServerTest, theEleventhConnectionIsRefusedAndClosed) {
 
 TEST_F(ServerTest, startingAgainKeepsClientsAndStoppingClosesThem) {
     auto peers = connect(2);
+    for (auto& p : peers)
+        ASSERT_TRUE(p->send("User:u\n"));
+    ASSERT_TRUE(spinUntil([&] { return server->ContextIndex == 2; }));
     QString err;
     ASSERT_TRUE(server->start({QStringLiteral("127.0.0.1"), 0, root}, &err)) << err.toStdString();
     EXPECT_EQ(server->connectionCount(), 2);
