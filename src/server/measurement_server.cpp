@@ -446,16 +446,30 @@ void MeasurementServer::TCPIPCopyImage(ServerConnection* c, const Plane& abmp) {
 bool MeasurementServer::savePicture(const Plane& abmp, const QString& folderText) {
     const SaveFolder f = resolveSaveFolder(settings_.saveRoot, folderText);
     if (!f.ok) {
+        saveError_ = f.reason;
         log(QStringLiteral("Save failed: ") + f.reason);
         return false;
     }
     const QString fn = f.folder + u'/' + QLatin1String(StreamFileName);
     const IoResult r = SaveBmpFile(abmp, fn.toStdString());
     if (!r.ok) {
-        log(QStringLiteral("Save failed: ") + QString::fromStdString(r.message));
+        saveError_ = QString::fromStdString(r.message);
+        log(QStringLiteral("Save failed: ") + saveError_);
         return false;
     }
     return true;
+}
+
+// A save that failed is answered with "SaveError:[reason]", so the client need not wait for its
+// time-out; control characters of the reason (it may quote the peer's folder) become blanks.
+void MeasurementServer::saveFailed(ServerConnection* c) {
+    QString why = saveError_;
+    for (QChar& ch : why)
+        if (ch.category() == QChar::Other_Control) ch = u' ';
+    QByteArray l("SaveError:[");
+    l.append(why.toUtf8());
+    l.append(']');
+    sendLine(c, l);
 }
 
 namespace {
@@ -486,7 +500,7 @@ void MeasurementServer::runCommand(ServerConnection* c, const QString& s) {
         TCPIPCopyImage(c, I);
     } else if (s.startsWith(QLatin1String("SaveImg"))) {
         const Plane I = streamImage(host_.serverDisplayPlane());
-        if (!savePicture(I, folder())) return;
+        if (!savePicture(I, folder())) return saveFailed(c);
         host_.serverShowInView(I);
         TCPIPCopyImage(c, I);
         saveMessOk();
@@ -494,13 +508,13 @@ void MeasurementServer::runCommand(ServerConnection* c, const QString& s) {
         TCPIPCopyImage(c, host_.serverStripPicture());
     } else if (s.startsWith(QLatin1String("SaveGraph"))) {
         const Plane g = host_.serverStripPicture();
-        if (!savePicture(g, folder())) return;
+        if (!savePicture(g, folder())) return saveFailed(c);
         TCPIPCopyImage(c, g);
     } else if (s.startsWith(QLatin1String("GetMess"))) {
         TCPIPCopyImage(c, host_.serverViewPicture());
         saveMessOk();
     } else if (s.startsWith(QLatin1String("SaveMess"))) {
-        if (!savePicture(host_.serverViewPicture(), folder())) return;
+        if (!savePicture(host_.serverViewPicture(), folder())) return saveFailed(c);
         saveMessOk();
     }
 }

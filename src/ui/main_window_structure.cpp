@@ -33,7 +33,7 @@ StructureParams TFrmMain::structureParams() const {
 }
 
 void TFrmMain::AnalyzeStructurebtnClick() {
-    if (!ImgCaptured) return;
+    if (!imageReady()) return;
     releaseAnalysisModes();
     wb.page = PG_STRUCTURE;
     if (!fftWs_) fftWs_ = std::make_unique<FftWorkspace>();
@@ -49,7 +49,7 @@ void TFrmMain::AnalyzeStructurebtnClick() {
 }
 
 void TFrmMain::StructAutoLineClick() {
-    if (!ImgCaptured) return;
+    if (!imageReady()) return;
     ManOn = false;
     plate->ManPlatebtn->setChecked(false);
     lams->ManMaskbtn->setChecked(false);
@@ -62,7 +62,7 @@ void TFrmMain::StructAutoLineClick() {
 }
 
 void TFrmMain::LocalDensbtnClick() {
-    if (!ImgCaptured) return;
+    if (!imageReady()) return;
     wb.page = PG_STRUCTURE;
     const StripeResult r =
         taviron::LocalDensbtnClick(wb, *actx, wb.values.Gravurewidth, HomeDir.toStdString(),

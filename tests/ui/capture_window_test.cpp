@@ -126,25 +126,6 @@ TEST(Ui_Capture, UnplugMidSequenceResetsAndPreviewRunsAfterReplug) {
 
 namespace {
 
-// Messages the window shows (written as warnings without a screen).
-struct ShownMessages {
-    static std::vector<std::string>& list() {
-        static std::vector<std::string> l;
-        return l;
-    }
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& m) {
-        list().push_back(m.toStdString());
-    }
-    QtMessageHandler old;
-    ShownMessages() : old(qInstallMessageHandler(&handler)) { list().clear(); }
-    ~ShownMessages() { qInstallMessageHandler(old); }
-    bool contains(const std::string& s) const {
-        for (const auto& m : list())
-            if (m.find(s) != std::string::npos) return true;
-        return false;
-    }
-};
-
 // Red pixels of the motion warning in the top left corner of the visible part of the picture.
 int warningPixels(TFrmMain& w) {
     const QImage& img = w.AnalyseImage->image();
