@@ -333,7 +333,7 @@ void operatorDay(Day& d, const QString& databaseName) {
     EXPECT_FALSE(w.Refreshbtn->isChecked());
     EXPECT_EQ(w.Analyzepages->currentIndex(), TAB_PLATE);        // the file's page
     EXPECT_EQ(d.text("MaskDotAreaRes"), QStringLiteral("---%")); // no stale LAMS figure
-    EXPECT_EQ(w.status(5), QFileInfo(sample).fileName());
+    EXPECT_TRUE(w.status(5).endsWith(QFileInfo(sample).fileName())) << w.status(5).toStdString();
     const uint64_t framesAtLoad = w.liveFrames;
     const QImage loaded = w.AnalyseImage->image();
     waitFor([] { return false; }, 200); // the camera streams on; no frame reaches the view

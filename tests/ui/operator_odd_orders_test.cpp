@@ -208,8 +208,9 @@ TEST(Ui_OddOrders, ClosingTheDatabaseWindowMidExportWritesTheWholeFile) {
     w.OpenDBbtn->click();
     ASSERT_EQ(db.gridModel(DbTable::Mask).rowCount(), 3);
     bool closed = false;
+    // The first step of the gauge comes before the file is committed.
     QObject::connect(db.DBProgress, &QProgressBar::valueChanged, &db, [&](int v) {
-        if (v > 0 && v < 100 && !closed) {
+        if (v > 0 && !closed) {
             closed = true;
             db.close();
         }
