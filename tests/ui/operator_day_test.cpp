@@ -70,7 +70,10 @@ void writeManual(const QString& fn, int pages) {
     QPainter p(&pdf);
     for (int i = 0; i < pages; ++i) {
         if (i > 0) pdf.newPage();
-        p.drawText(QPointF(200, 400), QStringLiteral("TAVIRON Manual, page %1").arg(i + 1));
+        QFont f = p.font();
+        f.setPointSize(28);
+        p.setFont(f);
+        p.drawText(QPointF(600, 1600), QStringLiteral("TAVIRON Manual, page %1").arg(i + 1));
     }
 }
 
@@ -208,7 +211,7 @@ void operatorDay(Day& d, const QString& databaseName) {
     // --- ZERO on the blank scene: the zero image of every page, its date on the button
     w.ZeroTRBtn->click();
     ASSERT_TRUE(waitFor([&] { return w.ZeroTRBtn->text() != QStringLiteral("ZERO!"); }))
-        << d.shown.list().size();
+        << (d.shown.list().empty() ? std::string() : d.shown.list().back());
     for (const char* f :
          {"BGLAMS.nbr", "BGPLATE.nbr", "BGSTRUCTURE.nbr", "BGFILM.nbr", "background.nbr"})
         EXPECT_TRUE(QFileInfo::exists(d.home.path() + QLatin1Char('/') + QLatin1String(f))) << f;
@@ -344,6 +347,8 @@ void operatorDay(Day& d, const QString& databaseName) {
     EXPECT_NEAR(number(d.text("PlateDotAreaRes")), 40.0, 3.0)
         << d.text("PlateDotAreaRes").toStdString();
     EXPECT_FALSE(w.liveView);
+    if (const QByteArray dir = qgetenv("TAVIRON_DAY_SCREENSHOTS"); !dir.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/day-main.png"));
 
     // --- the network client reads the result line the window shows
     const quint16 port = w.serverPage()->server().listenPort();
@@ -366,6 +371,10 @@ void operatorDay(Day& d, const QString& databaseName) {
     EXPECT_EQ(help.document()->pageCount(), 1);
     EXPECT_NEAR(help.view()->zoomFactor(), help.view()->fitZoom(FitZoomView::Fit::Width), 1e-9);
     EXPECT_GT(help.view()->pageWidthPixels(), 0.7 * help.view()->viewport()->width());
+    if (const QByteArray dir = qgetenv("TAVIRON_DAY_SCREENSHOTS"); !dir.isEmpty()) {
+        waitFor([] { return false; }, 800); // the view renders its pages in the background
+        help.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/day-help.png"));
+    }
     help.close();
 
     // --- the language switch (Device / Connect re-reads the configuration): German captions
