@@ -28,12 +28,7 @@ TFrmHelp::TFrmHelp(QWidget* parent)
     view_ = new FitZoomView(this);
     view_->setObjectName(QStringLiteral("HelpView"));
     view_->setDocument(&doc_);
-    bar->addAction(QStringLiteral("Fit width"), this,
-                   [this] { view_->setFit(FitZoomView::Fit::Width); });
-    bar->addAction(QStringLiteral("Fit page"), this,
-                   [this] { view_->setFit(FitZoomView::Fit::Page); });
-    bar->addAction(QStringLiteral("Zoom in"), this, [this] { view_->zoomBy(1.25); });
-    bar->addAction(QStringLiteral("Zoom out"), this, [this] { view_->zoomBy(0.8); });
+    addZoomActions(bar, view_);
     v->addWidget(bar);
     v->addWidget(view_, 1);
     resize(820, 960);

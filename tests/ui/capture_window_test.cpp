@@ -17,24 +17,16 @@
 #include <cerrno>
 
 #include "camera/motion_detect.h"
+#include "program_fixture.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
-#include "ui_fixture.h"
 
 using namespace taviron;
 using namespace taviron::camera;
 using namespace taviron::testing_ui;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& pred, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
 
 struct Rig {
     TempHome home;

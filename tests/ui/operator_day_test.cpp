@@ -32,6 +32,7 @@
 #include "config/language_ids.h"
 #include "database/database_store.h"
 #include "db_fixture.h"
+#include "program_fixture.h"
 #include "synth_files.h"
 #include "synth_samples.h"
 #include "ui/database_window.h"
@@ -47,21 +48,12 @@
 #include "ui/shell_windows.h"
 #include "ui/stat_tab.h"
 #include "ui/window_texts.h"
-#include "ui_fixture.h"
 
 using namespace taviron;
 using namespace taviron::camera;
 using namespace taviron::testing_ui;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& pred, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
 
 // A manual of n pages (the program shows whatever PDF the program folder holds).
 void writeManual(const QString& fn, int pages) {
@@ -117,39 +109,15 @@ struct Client {
     }
 };
 
-// The program as main() builds it, on a fresh program folder with the simulated camera (fast:
-// no noise, a frame as soon as one is wanted) and the network server on a free local port.
-struct Day {
-    TempHome home;
-    std::shared_ptr<DeviceRegistry> reg;
-    std::unique_ptr<Program> p;
-    TFrmMain* w = nullptr;
-    ShownMessages shown;
-
-    explicit Day(const QString& databaseKey = {}) {
-        app();
-        static auto renderers = std::make_shared<SimRenderers>();
-        reg = std::make_shared<DeviceRegistry>(noDeviceOps(), 1, renderers);
-        reg->simulated(0)->setNoise(false);
-        reg->simulated(0)->setPaced(false);
-        QByteArray ini = "[TAVIRON]\nTCPIP=1\nTCPIPPORT=0\nTCPIPBIND=127.0.0.1\n";
-        if (!databaseKey.isEmpty()) ini += "DATABASE=" + databaseKey.toUtf8() + "\n";
-        home.writeFile(QStringLiteral("TAVIRON.INI"), ini);
+// The program on a fresh folder, the network server on a free local port, the manuals.
+struct Day : ProgramRig {
+    explicit Day(const QString& databaseKey = {})
+        : ProgramRig(
+              "[TAVIRON]\nTCPIP=1\nTCPIPPORT=0\nTCPIPBIND=127.0.0.1\n" +
+              (databaseKey.isEmpty() ? QByteArray() : "DATABASE=" + databaseKey.toUtf8() + "\n")) {
         writeManual(home.path() + QStringLiteral("/TAVIRON Manual English.pdf"), 1);
         writeManual(home.path() + QStringLiteral("/TAVIRON Manual German.pdf"), 2);
-        ProgramSetup s;
-        s.homeDir = home.path();
-        s.devices = reg;
-        p = std::make_unique<Program>(s);
-        w = p->FrmMain.get();
-        // The operator's answers to the questions and dialogs of the day.
-        w->questionQuery = [](const QString&, const QString&) { return true; };
-        p->FrmPreview->showBox = [](const QString&, const QString&) {};
-    }
-    int videoStatus() const { return p->FrmPreview->control.VideoStatus; }
-    QString text(const char* label) const {
-        auto* l = w->findChild<QLabel*>(QString::fromLatin1(label));
-        return l ? l->text() : QStringLiteral("(no label %1)").arg(label);
+        build();
     }
     // The key as the operator presses it on the active main window.
     void press(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
@@ -157,19 +125,8 @@ struct Day {
         QApplication::setActiveWindow(w);
         QTest::keyClick(w, Qt::Key(key), m);
     }
-    // The result line built from the labels the window shows.
     std::string windowResultLine() const {
-        ResultLabels shownLabels;
-        for (std::string_view field : resultLineFields(w->wb.MESSTYPE))
-            while (!field.empty()) {
-                const size_t plus = field.find('+');
-                const std::string name(field.substr(0, plus));
-                if (auto* l = w->findChild<QLabel*>(QString::fromStdString(name)))
-                    shownLabels.set(name, l->text().toStdString());
-                field =
-                    plus == std::string_view::npos ? std::string_view{} : field.substr(plus + 1);
-            }
-        return GetMessString(w->wb.MESSTYPE, shownLabels);
+        return testing_ui::windowResultLine(*w, w->wb.MESSTYPE);
     }
 };
 

@@ -16,6 +16,7 @@
 
 #include "camera/video_capture.h"
 #include "config/language_ids.h"
+#include "program_fixture.h"
 #include "synth_files.h"
 #include "synth_samples.h"
 #include "ui/database_window.h"
@@ -26,7 +27,6 @@
 #include "ui/report_dialog.h"
 #include "ui/shell_windows.h"
 #include "ui/window_texts.h"
-#include "ui_fixture.h"
 
 using namespace taviron;
 using namespace taviron::camera;
@@ -34,42 +34,14 @@ using namespace taviron::testing_ui;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
-
-// The assembled program on a fresh folder with the simulated camera, started.
-struct Started {
-    TempHome home;
-    std::shared_ptr<DeviceRegistry> reg;
-    std::unique_ptr<Program> p;
-    TFrmMain* w = nullptr;
-    ShownMessages shown;
+// The assembled program with the simulated camera on a mask, started.
+struct Started : ProgramRig {
     Started() {
-        app();
-        static auto renderers = std::make_shared<SimRenderers>();
-        reg = std::make_shared<DeviceRegistry>(noDeviceOps(), 1, renderers);
-        reg->simulated(0)->setNoise(false);
-        reg->simulated(0)->setPaced(false);
         reg->simulated(0)->setScene("LAMS_60Lcm_20pct");
-        ProgramSetup s;
-        s.homeDir = home.path();
-        s.devices = reg;
-        p = std::make_unique<Program>(s);
-        w = p->FrmMain.get();
-        w->questionQuery = [](const QString&, const QString&) { return true; };
-        p->FrmPreview->showBox = [](const QString&, const QString&) {};
+        build();
         EXPECT_TRUE(p->start()) << p->error().toStdString();
     }
     QString said(WindowText t) const { return windowText(&w->lang, t); }
-    QString text(const char* label) const {
-        return w->findChild<QLabel*>(QString::fromLatin1(label))->text();
-    }
-    int videoStatus() const { return p->FrmPreview->control.VideoStatus; }
     void startPreview() {
         w->Preview1->trigger();
         ASSERT_TRUE(waitFor([&] { return videoStatus() == 2 && w->liveFrames > 0; }));
