@@ -158,6 +158,10 @@ LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn,
     else
         error = fileMessage(fn, "unknown image type (use .TVN, .NBR, .PNG or .BMP)");
     if (!error.empty()) {
+        // The spare planes go back: a plane left behind by a move keeps its size without its
+        // pixels, and the next load would write through it.
+        wb.loadSpareI = std::move(t.ibmp);
+        wb.loadSpareD = std::move(t.dbmp);
         res = LoadResult{};
         res.message = error;
         return res;

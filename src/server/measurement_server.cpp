@@ -563,10 +563,23 @@ void MeasurementServer::TCPIPCopyImage(ServerConnection* c, const Plane& abmp) {
 bool MeasurementServer::savePicture(const Plane& abmp, const QString& folderText) {
     QString reason;
     if (!saveRoot_.save(folderText, StreamFileName, encodeBmp(abmp), &reason)) {
+        saveError_ = reason;
         log(QStringLiteral("Save failed: ") + reason);
         return false;
     }
     return true;
+}
+
+// A save that failed is answered with "SaveError:[reason]", so the client need not wait for its
+// time-out; control characters of the reason (it may quote the peer's folder) become blanks.
+void MeasurementServer::saveFailed(ServerConnection* c) {
+    QString why = saveError_;
+    for (QChar& ch : why)
+        if (ch.category() == QChar::Other_Control) ch = u' ';
+    QByteArray l("SaveError:[");
+    l.append(why.toUtf8());
+    l.append(']');
+    sendLine(c, l);
 }
 
 namespace {
@@ -604,7 +617,7 @@ void MeasurementServer::runCommand(ServerConnection* c, const QString& s) {
     }
     case CommandWord::SaveImg: {
         const Plane I = streamImage(host_.serverDisplayPlane());
-        if (!savePicture(I, cmd.text)) return;
+        if (!savePicture(I, cmd.text)) return saveFailed(c);
         host_.serverShowInView(I);
         TCPIPCopyImage(c, I);
         saveMessOk();
@@ -615,7 +628,7 @@ void MeasurementServer::runCommand(ServerConnection* c, const QString& s) {
         break;
     case CommandWord::SaveGraph: {
         const Plane g = host_.serverStripPicture();
-        if (!savePicture(g, cmd.text)) return;
+        if (!savePicture(g, cmd.text)) return saveFailed(c);
         TCPIPCopyImage(c, g);
         break;
     }
@@ -624,7 +637,7 @@ void MeasurementServer::runCommand(ServerConnection* c, const QString& s) {
         saveMessOk();
         break;
     case CommandWord::SaveMess:
-        if (!savePicture(host_.serverViewPicture(), cmd.text)) return;
+        if (!savePicture(host_.serverViewPicture(), cmd.text)) return saveFailed(c);
         saveMessOk();
         break;
     case CommandWord::None:

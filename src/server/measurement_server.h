@@ -110,8 +110,11 @@ private:
     void runCommand(ServerConnection* c, const QString& s);
     void sendLine(ServerConnection* c, const QByteArray& text);
     void TCPIPCopyImage(ServerConnection* c, const Plane& abmp);
+    // False with the reason in saveError_ (logged, and answered to the peer).
     bool savePicture(const Plane& abmp, const QString& folderText);
     void write(ServerConnection* c, QByteArray bytes);
+    void saveFailed(ServerConnection* c);
+    QString saveError_;
     int slotOf(const ServerConnection* c) const;
     void log(const QString& text);
     void tableChanged();

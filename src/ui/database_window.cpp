@@ -36,6 +36,7 @@
 #include "database/db_maintenance.h"
 #include "database/db_xlsx_export.h"
 #include "ui/main_window.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -655,19 +656,29 @@ void TTVDBFrm::navigate(DbTable t, NavButton b) {
 void TTVDBFrm::UploadImgClick() {
     const DbTable t = activeTable();
     const QModelIndex cur = grid(t)->currentIndex();
-    if (!cur.isValid()) return;
+    if (!cur.isValid()) {
+        say(windowText(main_ ? &main_->lang : nullptr, WindowText::NoRowChosen));
+        return;
+    }
     const qint64 id = models_[size_t(t)]->idAt(cur.row());
     if (main_) main_->LoadStoredImage(t, id);
 }
 
 void TTVDBFrm::ReportbtnClick() {
+    const Language* lang = main_ ? &main_->lang : nullptr;
     const DbTable t = activeTable();
     const QModelIndex cur = grid(t)->currentIndex();
-    if (!cur.isValid()) return;
+    if (!cur.isValid()) {
+        say(windowText(lang, WindowText::NoRowChosen));
+        return;
+    }
     const DbGridModel& m = *models_[size_t(t)];
     const QString pdf =
         m.storedValue(cur.row(), int(m.columnNames().indexOf(QStringLiteral("PDF")))).toString();
-    if (pdf.isEmpty()) return;
+    if (pdf.isEmpty()) {
+        say(windowText(lang, WindowText::NoReportStored));
+        return;
+    }
     // Rows come from a shared database: only an existing PDF file is handed to the system.
     const QFileInfo fi(pdf);
     if (!fi.isFile() || fi.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0) {

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPdfDocument>
 #include <QScreen>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -61,6 +62,15 @@ void FitZoomView::applyFit() {
 void FitZoomView::resizeEvent(QResizeEvent* e) {
     QPdfView::resizeEvent(e);
     applyFit();
+}
+
+void addZoomActions(QToolBar* bar, FitZoomView* view) {
+    bar->addAction(QStringLiteral("Fit width"), view,
+                   [view] { view->setFit(FitZoomView::Fit::Width); });
+    bar->addAction(QStringLiteral("Fit page"), view,
+                   [view] { view->setFit(FitZoomView::Fit::Page); });
+    bar->addAction(QStringLiteral("Zoom in"), view, [view] { view->zoomBy(1.25); });
+    bar->addAction(QStringLiteral("Zoom out"), view, [view] { view->zoomBy(0.8); });
 }
 
 } // namespace taviron

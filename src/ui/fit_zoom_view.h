@@ -6,6 +6,8 @@
 
 #include <QPdfView>
 
+class QToolBar;
+
 namespace taviron {
 
 class FitZoomView : public QPdfView {
@@ -31,5 +33,8 @@ private:
     void applyFit();
     Fit fit_ = Fit::Width;
 };
+
+// The commands "Fit width", "Fit page", "Zoom in" and "Zoom out" of a view, on a tool bar.
+void addZoomActions(QToolBar* bar, FitZoomView* view);
 
 } // namespace taviron

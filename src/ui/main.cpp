@@ -1,5 +1,5 @@
-// The program taviron: program folder, second-instance warning, the windows in their order, the
-// first activation, and the event loop.
+// The program taviron: the command line, the program folder, the second-instance warning, then
+// the assembled program and the event loop.
 
 #include <QApplication>
 #include <QLockFile>
@@ -9,16 +9,7 @@
 
 #include "app/view_startup.h"
 #include "config/program_folder.h"
-#include "database/database_store.h"
-#include "ui/about_window.h"
-#include "ui/connect_window.h"
-#include "ui/database_window.h"
-#include "ui/fft_window.h"
-#include "ui/main_window.h"
-#include "ui/report_dialog.h"
-#include "ui/preview_window.h"
-#include "ui/settings_window.h"
-#include "ui/shell_windows.h"
+#include "ui/program_assembly.h"
 
 using namespace taviron;
 
@@ -40,6 +31,24 @@ void tell(const QString& caption, const QString& text, bool critical) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version answer before any window or screen is needed.
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    const ProgramArgs args = parseProgramArgs(raw);
+    if (!args.error.isEmpty()) {
+        std::fprintf(stderr, "taviron: %s\n%s", qPrintable(args.error), qPrintable(programUsage()));
+        return 2;
+    }
+    if (args.help) {
+        std::fputs(qPrintable(programUsage()), stdout);
+        return 0;
+    }
+    if (args.version) {
+        std::printf("taviron %s\n", TAVIRON_VERSION);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TAVIRON"));
     QApplication::setOrganizationName(QStringLiteral("TAVIRON"));
@@ -56,32 +65,12 @@ int main(int argc, char** argv) {
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) tell(QStringLiteral("WARNING"), alreadyRunningText(), false);
 
-    // The measurement database, shared by the windows; opened at the first activation.
-    DatabaseStore DBStore;
-    // The windows in their fixed order.
-    TFrmMain FrmMain(home.dir);
-    FrmMain.setDatabaseStore(&DBStore);
-    TFrmPreview FrmPreview;
-    TFrmConnect FrmConnect(&FrmMain);
-    TFrmSettings FrmSettings(&FrmMain);
-    TAboutFrm AboutFrm(&FrmMain);
-    TFFTForm FFTForm;
-    TPDFParam PDFParam; // the report generator CalRepFrm is a model object of FrmMain
-    ShellWindow FrmHelp("FrmHelp", QStringLiteral("TAVIRON HELP"));
-    TTVDBFrm TVDBFrm(DBStore, &FrmMain);
-    TMyMessageFrm MyMessageFrm;
-    FrmMain.setConnectWindow(&FrmConnect);
-    FrmMain.setAboutWindow(&AboutFrm);
-    FrmMain.setFFTWindow(&FFTForm);
-    FrmMain.setDatabaseWindow(&TVDBFrm);
-    FrmMain.setSettingsWindow(&FrmSettings);
-    FrmSettings.setMessageWindow(&MyMessageFrm);
-    FrmMain.setReportDialog(&PDFParam);
-    FrmMain.setPreviewWindow(&FrmPreview);
-
-    FrmMain.show();
-    if (!FrmMain.FirstActivation()) {
-        tell(QStringLiteral("TAVIRON"), FrmMain.lastError(), true);
+    ProgramSetup setup;
+    setup.homeDir = home.dir;
+    if (!args.camera.isEmpty()) setup.camera = args.camera.toStdString();
+    Program program(setup);
+    if (!program.start()) {
+        tell(QStringLiteral("TAVIRON"), program.error(), true);
         return 1;
     }
     return app.exec();

@@ -47,6 +47,8 @@
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
 #include "ui/server_page.h"
+#include "ui/shell_windows.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -544,6 +546,7 @@ void TFrmMain::closeEvent(QCloseEvent* e) {
 void TFrmMain::applyServiceVisibility() {
     Analyzepages->setTabVisible(TAB_CAMERA, cfg.showCamera());
     Calibrate1->setVisible(cfg.calOn());
+    showVideoItem();
     const int values = structure->StructurePageControl->indexOf(structure->StructValuesPage);
     structure->StructurePageControl->setTabVisible(values, false);
     const int par = structure->StructurePageControl->indexOf(structure->StructParPage);
@@ -622,10 +625,20 @@ void TFrmMain::DoFirstActivate() {
 
 // --- help and about ---------------------------------------------------------------------------
 
+void TFrmMain::setHelpWindow(TFrmHelp* w) {
+    FrmHelp = w;
+}
+
 void TFrmMain::HelpClick() {
+    // The program's own viewer shows the manual; the system's viewer is not needed.
     const QString fn = manualFile(HomeDir, Sprache);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fn)))
-        message("TAVIRON", (QStringLiteral("Cannot open ") + fn).toStdString());
+    if (FrmHelp && FrmHelp->openManual(fn)) {
+        FrmHelp->show();
+        FrmHelp->raise();
+        return;
+    }
+    if (!FrmHelp && QDesktopServices::openUrl(QUrl::fromLocalFile(fn))) return;
+    message("TAVIRON", windowText(&lang, WindowText::ManualMissing).arg(fn).toStdString());
 }
 
 void TFrmMain::AboutClick() {
@@ -651,6 +664,8 @@ void TFrmMain::busy(bool on) {
 }
 
 bool TFrmMain::ask(const std::string& caption, const std::string& question) {
+    if (questionQuery)
+        return questionQuery(QString::fromStdString(caption), QString::fromStdString(question));
     if (headless()) return false;
     return QMessageBox::question(this, QString::fromStdString(caption),
                                  QString::fromStdString(question),

@@ -62,6 +62,7 @@ enum class DbTable;
 class TPDFParam;
 class TReportViewer;
 class TFrmPreview;
+class TFrmHelp;
 class ServerPage;
 
 class TFrmMain : public QMainWindow, public ProgressSink, public ServerHost {
@@ -80,6 +81,8 @@ public:
     void setDatabaseStore(DatabaseStore* s) { DBStore = s; }
     // The camera settings window: its camera serves the Camera page's bars and BRBar.
     void setPreviewWindow(TFrmPreview* w);
+    // The help window that shows the manual.
+    void setHelpWindow(TFrmHelp* w);
 
     // First activation: languages, device selection, configuration. False when the program has
     // to end (a language file is missing); the message is in lastError().
@@ -94,6 +97,9 @@ public:
     // default an input dialog; tests replace it.
     std::function<std::optional<QString>(const QString&, const QString&, const QString&)>
         rulingQuery;
+
+    // Answers a Yes/No question (caption, question); by default a message box. Tests replace it.
+    std::function<bool(const QString&, const QString&)> questionQuery;
 
     // --- ProgressSink
     void progress(int percent) override;
@@ -183,6 +189,10 @@ public:
     void PlateTHBarChange();
     // Camera controls (Device / Video, the Camera page's shutter and gain bars, BRBar).
     void Video1Click();
+    // Device / Video in the menu: in service mode and while the simulated camera is in use (its
+    // scenes are chosen in the camera settings window). Ctrl+K opens the window always.
+    void showVideoItem();
+    QLabel* SimCameraMark = nullptr; // status bar mark of the simulated camera
     void ITBarChange();
     void BRBarChange();
     void ShowCameraLabels();
@@ -192,6 +202,13 @@ public:
     void StartCapture();
     void Capture();
     void PreviewImage(const Plane& abmp);
+    // Ends the live view's frame handling (a loaded image, a stopped preview); a running capture
+    // is abandoned. True when a capture was running.
+    bool stopLiveView();
+    // The live view runs or not: liveView and the Preview button, which stays down meanwhile.
+    void setLiveView(bool on);
+    // Tells why an analysis cannot run when there is no image; false then.
+    bool imageReady();
     void motionGetImage(Plane& bmp);
     void gCapDeviceLost();
     void CaptureStalled();
@@ -461,6 +478,7 @@ private:
     QPointer<TAboutFrm> AboutFrm;
     QPointer<QWidget> TVDBFrm, FrmSettings;
     QPointer<TFrmPreview> FrmPreview;
+    QPointer<TFrmHelp> FrmHelp;
     std::unique_ptr<FftWorkspace> fftWs_; // spectrum tab of the Structure page
     std::shared_ptr<DisplayPipelineMemo> viewMemo_ = std::make_shared<DisplayPipelineMemo>();
     QString lastError_;

@@ -3,7 +3,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -26,11 +28,37 @@ void TFrmMain::setPreviewWindow(TFrmPreview* w) {
     connect(camera->GainBar, &QSlider::valueChanged, this, [this] { ITBarChange(); });
     connect(BRBar, &QSlider::valueChanged, this, [this] { BRBarChange(); });
     w->messageText = [this](int n) { return lang.GetMessageString(n); };
-    // A simulated picture is marked where the operator looks first.
+    // A simulated picture is marked in the status bar in a panel of its own, so that the live
+    // view's frame counter and the ruler in panel 0 never hide it.
+    if (!SimCameraMark) {
+        SimCameraMark = new QLabel(QString::fromUtf8(camera::SimulatedCameraName), statusBar());
+        SimCameraMark->setObjectName(QStringLiteral("SimCameraMark"));
+        SimCameraMark->setFrameShape(QFrame::Panel);
+        SimCameraMark->setFrameShadow(QFrame::Sunken);
+        SimCameraMark->setStyleSheet(
+            QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+        statusBar()->addPermanentWidget(SimCameraMark);
+        SimCameraMark->hide();
+    }
     w->simulatedChanged = [this](bool sim) {
-        setStatus(0, sim ? QString::fromUtf8(camera::SimulatedCameraName) : QString());
+        SimCameraMark->setVisible(sim);
+        showVideoItem();
     };
+    // The shortcut of a hidden action does not fire: the action stays visible on the window
+    // and is put into the menu only where it belongs.
+    Video1->setVisible(true);
+    showVideoItem();
     setupCapture();
+}
+
+void TFrmMain::showVideoItem() {
+    const bool sim = FrmPreview && FrmPreview->control.simulatedInUse();
+    const bool inMenu = Device1->actions().contains(Video1);
+    if ((cfg.showCamera() || sim) && FrmPreview) {
+        if (!inMenu) Device1->insertAction(Connect1, Video1);
+    } else if (inMenu) {
+        Device1->removeAction(Video1);
+    }
 }
 
 void TFrmMain::Video1Click() {

@@ -94,19 +94,48 @@ void TFrmMain::setupCapture() {
                                                    const taviron::camera::FrameInfo& i) {
         if (before) before(p, i);
         seq->gCapBitmapGrabbed(p, i);
-        liveView = seq->VideoStatus == 1 || seq->VideoStatus == 2;
+        const bool live = seq->VideoStatus == 1 || seq->VideoStatus == 2;
+        if (live != liveView) setLiveView(live);
     };
     FrmPreview->gCapDeviceLost = [this] { gCapDeviceLost(); };
     FrmPreview->gCap.OnStalled = [this] { CaptureStalled(); };
     motion.onGetImage = [this](Plane& bmp) { motionGetImage(bmp); };
+    // Preview (F2) starts the live view and, while it runs, stops it; the button stays down
+    // while the live view runs.
+    Refreshbtn->setCheckable(true);
     connect(Refreshbtn, &QToolButton::clicked, this, [this] { RefreshbtnClick(); });
     connect(Preview1, &QAction::triggered, this, [this] { RefreshbtnClick(); });
     connect(Capturebtn, &QToolButton::clicked, this, [this] { CapturebtnClick(); });
     connect(Capture1, &QAction::triggered, this, [this] { CapturebtnClick(); });
 }
 
+void TFrmMain::setLiveView(bool on) {
+    liveView = on;
+    Refreshbtn->setChecked(on);
+}
+
+bool TFrmMain::stopLiveView() {
+    const bool capturing = seq && seq->busy();
+    if (seq) seq->stop();
+    if (capturing) MainProgress->setValue(0);
+    setLiveView(false);
+    for (QWidget* w : {static_cast<QWidget*>(SharpPanel), static_cast<QWidget*>(BRBar),
+                       static_cast<QWidget*>(BRBarLabel), static_cast<QWidget*>(BRShape)})
+        w->hide();
+    return capturing;
+}
+
 void TFrmMain::RefreshbtnClick() {
-    if (!FrmPreview || !seq) return;
+    if (!FrmPreview || !seq) {
+        Refreshbtn->setChecked(false);
+        return;
+    }
+    // Preview while the live view runs stops it; the last frame stays on screen, but it is no
+    // image to measure.
+    if (seq->VideoStatus == 1 || seq->VideoStatus == 2) {
+        stopLiveView();
+        return;
+    }
     SetDisplayBarPosition();
     QScrollBar* h = ImageScroll->horizontalScrollBar();
     h->setValue((h->maximum() + h->pageStep() - ImageScroll->viewport()->width() + 20) / 2);
@@ -144,7 +173,12 @@ void TFrmMain::RefreshbtnClick() {
     }
     FrmPreview->Refresh(taviron::camera::clampShutter(shutter), taviron::camera::clampGain(gain),
                         true, false);
-    seq->startLive();
+    // Without a camera nothing streams: the message was shown, the live view stays off.
+    const bool streaming = FrmPreview->gCap.Previewing();
+    if (streaming)
+        seq->startLive();
+    else
+        seq->stop();
     ZoomOn = 1;
     wb.isDens = false;
     Densitybtn->setChecked(false);
@@ -159,7 +193,7 @@ void TFrmMain::RefreshbtnClick() {
     ImgCaptured = false;
     initmotion = true;
     liveFrames = 0;
-    liveView = true;
+    setLiveView(streaming);
     if (wb.values.ShowSharp) CrystalImgClick();
 }
 
@@ -201,7 +235,7 @@ void TFrmMain::StartCapture() {
     ZoomOn = 1;
     if (seq->StartCapture(first, last, wb.values.WaitImg, GGain) ==
         taviron::camera::StartResult::Started)
-        liveView = false;
+        setLiveView(false);
 }
 
 void TFrmMain::Capture() {
@@ -252,7 +286,7 @@ void TFrmMain::Capture() {
         PlayMySound(QStringLiteral("OK"));
         ImgCaptured = true;
     }
-    liveView = false;
+    setLiveView(false);
 }
 
 void TFrmMain::motionGetImage(Plane& bmp) {
@@ -344,7 +378,7 @@ void TFrmMain::PreviewImage(const Plane& abmp) {
 void TFrmMain::gCapDeviceLost() {
     if (!FrmPreview) return;
     taviron::camera::CameraControl& c = FrmPreview->control;
-    liveView = false;
+    setLiveView(false);
     if (c.DriverStatus <= 0) {
         message("TAVIRON", lang.GetMessageString(lang::msg::VideoDeviceLost).toStdString());
         return;
@@ -363,7 +397,7 @@ void TFrmMain::gCapDeviceLost() {
 void TFrmMain::CaptureStalled() {
     if (!seq) return;
     if (seq->stalled()) {
-        liveView = false;
+        setLiveView(false);
         const int secs = std::max(1, (FrmPreview->gCap.stallTimeout() + 999) / 1000);
         message("TAVIRON", cameraText(lang, lang::camera::Stalled).arg(secs).toStdString());
     } else if (seq->VideoStatus == 1 || seq->VideoStatus == 2) {

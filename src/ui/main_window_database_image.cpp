@@ -6,6 +6,7 @@
 #include "database/db_image_load.h"
 #include "ui/main_window.h"
 #include "ui/page_structure.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -14,12 +15,10 @@ bool TFrmMain::LoadStoredImage(DbTable t, qint64 id) {
         message("TAVIRON", "No database is open.");
         return false;
     }
-    // No live frames, no sharpness panel, no camera brightness controls.
-    liveView = false;
-    SharpPanel->hide();
-    BRBar->hide();
-    BRBarLabel->hide();
-    BRShape->hide();
+    // No live frames (a running capture is abandoned), no sharpness panel, no camera brightness
+    // controls.
+    if (stopLiveView())
+        message("TAVIRON", windowText(&lang, WindowText::CaptureStoppedByLoad).toStdString());
     BusyScope busyCursor(*this);
     ImageFileOptions o;
     o.homeDir = HomeDir.toStdString();
@@ -30,8 +29,10 @@ bool TFrmMain::LoadStoredImage(DbTable t, qint64 id) {
         message("TAVIRON", r.message.toStdString());
         return false;
     }
-    // A new image: the manual and line modes of the previous one end, as with a loaded file.
+    // A new image: the manual and line modes and the result of the previous one end, as with a
+    // loaded file.
     endManualAndLineModes();
+    ShowEmpty();
     if (r.structGamma) structure->GammaEdit->setText(structGammaText(*r.structGamma));
     if (r.pageChanged && wb.page <= PG_FILM) Analyzepages->setCurrentIndex(wb.page);
     DrawHist();

@@ -26,6 +26,7 @@
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -62,14 +63,16 @@ void TFrmMain::LoadbtnClick() {
 }
 
 bool TFrmMain::LoadImageFile(const QString& fn) {
-    // Stored display settings of the page, no live frames, no modes, no measurement, 1:1.
+    // Stored display settings of the page, no live frames (a running capture is abandoned), no
+    // modes, 1:1.
     SetDisplayBarPosition();
-    liveView = false;
-    SharpPanel->hide();
-    BRBar->hide();
-    BRBarLabel->hide();
-    BRShape->hide();
+    const bool captureStopped = stopLiveView();
+    if (captureStopped)
+        message("TAVIRON", windowText(&lang, WindowText::CaptureStoppedByLoad).toStdString());
     endManualAndLineModes();
+    // The measurement of the previous image goes with it; a file that does not load keeps both.
+    const MType keptType = wb.MESSTYPE;
+    const TMessung keptMess = wb.MyMess;
     wb.MESSTYPE = MT_NONE;
     wb.MyMess = TMessung{};
     wb.isDens = false;
@@ -89,8 +92,12 @@ bool TFrmMain::LoadImageFile(const QString& fn) {
         const LoadResult r = loadImageFile(wb, fn.toStdString(), io);
         ok = r.ok;
         if (!r.ok) {
+            wb.MESSTYPE = keptType;
+            wb.MyMess = keptMess;
             message("TAVIRON", r.message);
         } else {
+            // No result of the previous image stays beside the new one.
+            ShowEmpty();
             smoothLoadUnlessRebuilt(wb, displaySettings());
             if (r.zeroCaption) ZeroTRBtn->setText(*r.zeroCaption);
             if (r.structGamma) structure->GammaEdit->setText(structGammaText(*r.structGamma));
@@ -101,7 +108,8 @@ bool TFrmMain::LoadImageFile(const QString& fn) {
     }
     UpdateImage();
     SharpResImgClick(activePage());
-    ImgCaptured = true;
+    // A file that did not load changes nothing: without an image before there is none now.
+    if (ok) ImgCaptured = true;
     return ok;
 }
 
@@ -131,12 +139,19 @@ bool TFrmMain::SaveImageFile(const QString& fn) {
     return true;
 }
 
+bool TFrmMain::imageReady() {
+    if (ImgCaptured) return true;
+    message("TAVIRON", windowText(&lang, WindowText::NoImage).toStdString());
+    return false;
+}
+
 // --- zero image and density ------------------------------------------------------------------
 
 void TFrmMain::ZeroTRbtnClick() {
     if (!ask("TAVIRON", lang.messagePlain(lang::msg::ZeroImageQuestion).toStdString())) return;
     wb.MESSTYPE = MT_NONE;
     wb.MyMess = TMessung{};
+    ShowEmpty(); // the zero image replaces the measured one
     wb.isZeroImg = true;
     SharpPanel->hide();
     BRBar->hide();

@@ -53,18 +53,21 @@ template <typename F> void TFrmMain::runFilm(F&& procedure) {
 }
 
 void TFrmMain::AnalyzeFilmbtnClick() {
+    if (!imageReady()) return;
     runFilm([this](FilmModes& m, const FilmView& v) {
         return taviron::AnalyzeFilmbtnClick(wb, *actx, m, filmInputs(*plate), v, *this);
     });
 }
 
 void TFrmMain::AnalyseKFilmbtnClick() {
+    if (!imageReady()) return;
     runFilm([this](FilmModes& m, const FilmView& v) {
         return taviron::AnalyseKFilmbtnClick(wb, *actx, m, v, *this);
     });
 }
 
 void TFrmMain::KFilmClusterbtnClick() {
+    if (!imageReady()) return;
     runFilm([this](FilmModes& m, const FilmView& v) {
         return taviron::KFilmClusterbtnClick(wb, *actx, m, v, *this);
     });
@@ -103,7 +106,7 @@ void TFrmMain::editFilmDotAt(QPoint image, bool ctrl, bool shift) {
 }
 
 void TFrmMain::KodakDotbtnClick() {
-    if (!ImgCaptured) return;
+    if (!imageReady()) return;
     PlateModes modes = plateModes(*this);
     BurlInputs in;
     in.SizeLimit = plate->SizeLimit->text().toStdString();

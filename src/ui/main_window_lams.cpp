@@ -22,6 +22,7 @@
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -64,16 +65,18 @@ void TFrmMain::showMaskResult() {
 }
 
 void TFrmMain::AnalyzeMaskbtnClick() {
-    if (!ImgCaptured) return;
+    if (!imageReady()) return;
     releaseAnalysisModes();
     wb.page = PG_LAMS;
     taviron::AnalyzeMaskbtnClick(wb, *actx, maskParams(), maskView, *this);
     showMaskResult();
+    if (!actx->ActAlternative)
+        message("TAVIRON", windowText(&lang, WindowText::NothingFound).toStdString());
     if (stats.StatActive) AddStatistic();
 }
 
 void TFrmMain::AnalyzeMaskStructClick() {
-    if (!ImgCaptured) return;
+    if (!imageReady()) return;
     releaseAnalysisModes();
     wb.page = PG_LAMS;
     if (!fftWs_) fftWs_ = std::make_unique<FftWorkspace>();
@@ -168,7 +171,7 @@ void TFrmMain::editDotAt(QPoint image, bool ctrl, bool shift) {
 }
 
 void TFrmMain::AutoLineClick() {
-    if (!ImgCaptured) return;
+    if (!imageReady()) return;
     ManOn = false;
     plate->ManPlatebtn->setChecked(false);
     lams->ManMaskbtn->setChecked(false);

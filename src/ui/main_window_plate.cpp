@@ -18,6 +18,7 @@
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -76,18 +77,23 @@ template <typename F> void TFrmMain::runPlate(F&& procedure) {
 }
 
 void TFrmMain::AnalyzePlateBtnClick() {
+    if (!imageReady()) return;
     runPlate([this](PlateModes& m, const PlateView& v) {
         return taviron::AnalyzePlateBtnClick(wb, *actx, m, plateInputs(*plate), v, *this);
     });
+    if (!actx->ActAlternative)
+        message("TAVIRON", windowText(&lang, WindowText::NothingFound).toStdString());
 }
 
 void TFrmMain::DotAnalyze2THClick() {
+    if (!imageReady()) return;
     runPlate([this](PlateModes& m, const PlateView& v) {
         return taviron::DotAnalyze2THClick(wb, *actx, m, plateInputs(*plate), v, *this);
     });
 }
 
 void TFrmMain::DotNXPixelClick() {
+    if (!imageReady()) return;
     runPlate([this](PlateModes& m, const PlateView& v) {
         return taviron::DotNXPixelClick(wb, *actx, m, plateInputs(*plate), v, *this);
     });

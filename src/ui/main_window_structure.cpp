@@ -34,7 +34,7 @@ StructureParams TFrmMain::structureParams() const {
 }
 
 void TFrmMain::AnalyzeStructurebtnClick() {
-    if (!ImgCaptured) return;
+    if (!imageReady()) return;
     releaseAnalysisModes();
     wb.page = PG_STRUCTURE;
     if (!fftWs_) fftWs_ = std::make_unique<FftWorkspace>();
@@ -51,7 +51,7 @@ void TFrmMain::AnalyzeStructurebtnClick() {
 }
 
 void TFrmMain::StructAutoLineClick() {
-    if (!ImgCaptured) return;
+    if (!imageReady()) return;
     ManOn = false;
     plate->ManPlatebtn->setChecked(false);
     lams->ManMaskbtn->setChecked(false);
@@ -64,7 +64,7 @@ void TFrmMain::StructAutoLineClick() {
 }
 
 void TFrmMain::LocalDensbtnClick() {
-    if (!ImgCaptured) return;
+    if (!imageReady()) return;
     wb.page = PG_STRUCTURE;
     const StripeResult r =
         taviron::LocalDensbtnClick(wb, *actx, wb.values.Gravurewidth, HomeDir.toStdString(),

@@ -52,12 +52,7 @@ TReportViewer::TReportViewer(QWidget* parent) : QMainWindow(parent) {
     QToolBar* bar = addToolBar(QStringLiteral("Report"));
     bar->setObjectName(QStringLiteral("ReportToolBar"));
     bar->setMovable(false);
-    bar->addAction(QStringLiteral("Fit width"), this,
-                   [this] { view_->setFit(FitZoomView::Fit::Width); });
-    bar->addAction(QStringLiteral("Fit page"), this,
-                   [this] { view_->setFit(FitZoomView::Fit::Page); });
-    bar->addAction(QStringLiteral("Zoom in"), this, [this] { view_->zoomBy(1.25); });
-    bar->addAction(QStringLiteral("Zoom out"), this, [this] { view_->zoomBy(0.8); });
+    addZoomActions(bar, view_);
     bar->addSeparator();
     bar->addAction(QStringLiteral("Save as PDF\u2026"), this, [this] { SaveAsClick(); });
     bar->addAction(QStringLiteral("Print\u2026"), this, [this] { PrintClick(); });

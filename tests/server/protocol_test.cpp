@@ -147,7 +147,7 @@ TEST_F(ServerTest, saveCommandsWriteIntoFoldersOfTheRoot) {
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/sub/TAVIRONSTREAM.bmp")));
 }
 
-TEST_F(ServerTest, foldersOutsideTheRootAreRefusedWithoutReply) {
+TEST_F(ServerTest, foldersOutsideTheRootAreRefusedWithAnErrorReply) {
     const QString outside = tmp.filePath(QStringLiteral("outside"));
     QDir().mkpath(outside);
     ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/away")));
@@ -163,7 +163,14 @@ TEST_F(ServerTest, foldersOutsideTheRootAreRefusedWithoutReply) {
         SCOPED_TRACE(c);
         host.logs.clear();
         ASSERT_TRUE(peers[0]->send(c + "\nGetData\n"));
-        // The marker's reply comes first: the refused save sent nothing.
+        // The refused save answers with its reason and nothing else (no image, no "SaveMessOK"),
+        // then the marker's reply follows.
+        const std::string error =
+            whileServing([&] { return peers[0]->line(); }).value_or(std::string());
+        ASSERT_FALSE(error.empty());
+        EXPECT_EQ(error.rfind("SaveError:[", 0), 0u) << error;
+        EXPECT_EQ(error.back(), ']');
+        EXPECT_EQ(error.find('\x01'), std::string::npos);
         EXPECT_EQ(whileServing([&] { return peers[0]->line(); }), "DATA:[" + host.result + "]");
         EXPECT_TRUE(host.logged(QStringLiteral("Save failed: ")));
         EXPECT_EQ(host.shown, 0);

@@ -153,7 +153,10 @@ TEST(Ui_CameraSettings, mainWindowBarsDriveTheCamera) {
 
     p.w->Refresh(14, 100, false, false);
     ASSERT_TRUE(p.w->gCap.Previewing());
-    EXPECT_EQ(w.status(0), "Simulated camera");
+    // The mark has a panel of its own: the frame counter of panel 0 cannot hide it.
+    ASSERT_NE(w.SimCameraMark, nullptr);
+    EXPECT_FALSE(w.SimCameraMark->isHidden());
+    EXPECT_EQ(w.SimCameraMark->text(), "Simulated camera");
 
     w.camera->ITBar->setValue(10);
     EXPECT_EQ(w.camera->ITLabel->text(), "10:1/200 second");

@@ -17,24 +17,16 @@
 #include <cerrno>
 
 #include "camera/motion_detect.h"
+#include "program_fixture.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
-#include "ui_fixture.h"
 
 using namespace taviron;
 using namespace taviron::camera;
 using namespace taviron::testing_ui;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& pred, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return pred();
-}
 
 struct Rig {
     TempHome home;
@@ -125,25 +117,6 @@ TEST(Ui_Capture, UnplugMidSequenceResetsAndPreviewRunsAfterReplug) {
 } // namespace
 
 namespace {
-
-// Messages the window shows (written as warnings without a screen).
-struct ShownMessages {
-    static std::vector<std::string>& list() {
-        static std::vector<std::string> l;
-        return l;
-    }
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& m) {
-        list().push_back(m.toStdString());
-    }
-    QtMessageHandler old;
-    ShownMessages() : old(qInstallMessageHandler(&handler)) { list().clear(); }
-    ~ShownMessages() { qInstallMessageHandler(old); }
-    bool contains(const std::string& s) const {
-        for (const auto& m : list())
-            if (m.find(s) != std::string::npos) return true;
-        return false;
-    }
-};
 
 // Red pixels of the motion warning in the top left corner of the visible part of the picture.
 int warningPixels(TFrmMain& w) {

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "files/image_files.h"
 #include "files/tvn.h"
@@ -66,5 +68,28 @@ inline QString writeMaskTvn(const QString& folder, int period = 12, double radiu
     SaveBmpAsPNG(p, fn.toStdString());
     return fn;
 }
+
+// Messages the windows show: without a screen they are written as warnings, which this
+// collects while it lives.
+struct ShownMessages {
+    static std::vector<std::string>& list() {
+        static std::vector<std::string> l;
+        return l;
+    }
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& m) {
+        list().push_back(m.toStdString());
+    }
+    QtMessageHandler old;
+    ShownMessages() : old(qInstallMessageHandler(&handler)) { list().clear(); }
+    ~ShownMessages() { qInstallMessageHandler(old); }
+    bool contains(const std::string& s) const {
+        for (const auto& m : list())
+            if (m.find(s) != std::string::npos) return true;
+        return false;
+    }
+    bool contains(const QString& s) const { return contains(s.toStdString()); }
+    bool contains(const char* s) const { return contains(std::string(s)); }
+    void clear() { list().clear(); }
+};
 
 } // namespace taviron::testing_ui
