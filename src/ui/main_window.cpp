@@ -43,6 +43,7 @@
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
 #include "ui/server_page.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -229,7 +230,7 @@ void TFrmMain::buildPreviewPanel(QWidget* parent) {
     auto bar = [&](const char* name, const char* up, const char* down, const char* ruler,
                    const QString& caption, int min, int max, QSlider*& s, QToolButton*& bu,
                    QToolButton*& bd, ClickLabel*& rl) {
-        h->addWidget(makeLabel(PreviewPanel, "", caption));
+        h->addWidget(makeLabel(PreviewPanel, (std::string(name) + "Cap").c_str(), caption));
         s = makeTrackBar(PreviewPanel, name, min, max, 0);
         s->setMinimumWidth(140);
         s->setMaximumWidth(220);
@@ -525,7 +526,7 @@ void TFrmMain::DoFirstActivate() {
 void TFrmMain::HelpClick() {
     const QString fn = manualFile(HomeDir, Sprache);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fn)))
-        message("TAVIRON", (QStringLiteral("Cannot open ") + fn).toStdString());
+        message("TAVIRON", mainText(lang, lang::maintext::CannotOpen).arg(fn).toStdString());
 }
 
 void TFrmMain::AboutClick() {
@@ -552,9 +553,7 @@ void TFrmMain::busy(bool on) {
 
 bool TFrmMain::ask(const std::string& caption, const std::string& question) {
     if (headless()) return false;
-    return QMessageBox::question(this, QString::fromStdString(caption),
-                                 QString::fromStdString(question),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return askYesNo(this, lang, QString::fromStdString(caption), QString::fromStdString(question));
 }
 
 void TFrmMain::message(const std::string& caption, const std::string& text) {

@@ -6,12 +6,14 @@
 #include "database/db_image_load.h"
 #include "ui/main_window.h"
 #include "ui/page_structure.h"
+#include "config/language_ids.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
 bool TFrmMain::LoadStoredImage(DbTable t, qint64 id) {
     if (!DBStore || !DBStore->isOpen()) {
-        message("TAVIRON", "No database is open.");
+        message("TAVIRON", mainText(lang, lang::maintext::NoDatabase).toStdString());
         return false;
     }
     // No live frames, no sharpness panel, no camera brightness controls.

@@ -9,15 +9,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "ui_fixture.h"
+
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_manual";
-    static char* argv[] = {name, nullptr};
-    static auto* a = new QGuiApplication(argc, argv);
-    return *a;
-}
+// The program's application object: the controls test builds real windows.
+using taviron::testing_ui::app;
 
 // The chapter headings of a Markdown manual ("# " lines outside code blocks).
 QStringList chapters(const QString& mdPath) {
