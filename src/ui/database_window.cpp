@@ -271,7 +271,8 @@ void TTVDBFrm::buildChart() {
     axisXDate_ = new QDateTimeAxis;
     axisXDate_->setFormat(QStringLiteral("yyyy-MM-dd"));
     // Until the first plot the empty chart spans the design filter's days, not the epoch.
-    axisXDate_->setRange(QDate(2017, 1, 1).startOfDay(), QDate::currentDate().addDays(1).startOfDay());
+    axisXDate_->setRange(QDate(2017, 1, 1).startOfDay(),
+                         QDate::currentDate().addDays(1).startOfDay());
     MyChart->addAxis(axisXDate_, Qt::AlignBottom);
     MyChart->addAxis(axisY_, Qt::AlignLeft);
     MyChart->addAxis(axisY2_, Qt::AlignRight);
@@ -623,10 +624,10 @@ void TTVDBFrm::navigate(DbTable t, NavButton b) {
     case NavDelete: {
         if (cur < 0) return;
         const QString q = dbText(main_, lang::frmdbtext::DeleteRecord, "Delete record?");
-        const bool yes = askYesNo ? askYesNo(q)
-                         : main_  ? taviron::askYesNo(this, main_->lang, QStringLiteral("TAVIRON"), q)
-                                  : QMessageBox::question(this, QStringLiteral("TAVIRON"), q) ==
-                                       QMessageBox::Yes;
+        const bool yes =
+            askYesNo ? askYesNo(q)
+            : main_  ? taviron::askYesNo(this, main_->lang, QStringLiteral("TAVIRON"), q)
+                    : QMessageBox::question(this, QStringLiteral("TAVIRON"), q) == QMessageBox::Yes;
         if (!yes) return;
         handleDbError(m.deleteRow(cur), t);
         go(cur);
@@ -670,8 +671,9 @@ void TTVDBFrm::ReportbtnClick() {
     }
     const QUrl url = QUrl::fromLocalFile(fi.absoluteFilePath());
     const bool ok = reportOpener ? reportOpener(url) : QDesktopServices::openUrl(url);
-    if (!ok) say(dbText(main_, lang::frmdbtext::ReportNotOpened, "The report \"%1\" cannot be opened.")
-                     .arg(pdf));
+    if (!ok)
+        say(dbText(main_, lang::frmdbtext::ReportNotOpened, "The report \"%1\" cannot be opened.")
+                .arg(pdf));
 }
 
 void TTVDBFrm::StatSavebtnClick() {

@@ -553,7 +553,8 @@ void TFrmMain::busy(bool on) {
 
 bool TFrmMain::ask(const std::string& caption, const std::string& question) {
     if (headless()) return false;
-    return askYesNo(this, lang, QString::fromStdString(caption), QString::fromStdString(question));
+    return askYesNo(this, lang, QString::fromStdString(caption),
+                    QString::fromStdString(question));
 }
 
 void TFrmMain::message(const std::string& caption, const std::string& text) {

@@ -7,9 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "config/language_ids.h"
 #include "database/database_store.h"
 #include "ui/main_window.h"
-#include "config/language_ids.h"
 #include "ui/window_texts.h"
 
 namespace taviron {

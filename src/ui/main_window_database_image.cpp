@@ -3,10 +3,10 @@
 
 #include "app/value_text.h"
 #include "app/view_model.h"
+#include "config/language_ids.h"
 #include "database/db_image_load.h"
 #include "ui/main_window.h"
 #include "ui/page_structure.h"
-#include "config/language_ids.h"
 #include "ui/window_texts.h"
 
 namespace taviron {

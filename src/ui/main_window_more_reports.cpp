@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QPushButton>
 
+#include "config/language_ids.h"
 #include "reports/calibration_report.h"
 #include "reports/statistics_report.h"
 #include "reports/workbench_report.h"
@@ -14,7 +15,6 @@
 #include "ui/report_dialog.h"
 #include "ui/report_viewer.h"
 #include "ui/stat_tab.h"
-#include "config/language_ids.h"
 #include "ui/window_texts.h"
 
 namespace taviron {

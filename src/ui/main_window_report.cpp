@@ -8,13 +8,13 @@
 #include <QToolButton>
 
 #include "app/view_startup.h"
+#include "config/language_ids.h"
 #include "reports/workbench_report.h"
 #include "ui/main_window.h"
 #include "ui/page_lams.h"
 #include "ui/report_dialog.h"
 #include "ui/report_viewer.h"
 #include "ui/ui_builders.h"
-#include "config/language_ids.h"
 #include "ui/window_texts.h"
 
 namespace taviron {

@@ -256,7 +256,8 @@ void apply(QWidget* window, QObject* o, const Entry& e, const QString& t) {
         if (auto* w = qobject_cast<QWidget*>(o)) setFormLabel(w, t);
         return;
     case Prop::Header:
-        if (auto* table = qobject_cast<QTableWidget*>(o); table && e.column < table->columnCount()) {
+        if (auto* table = qobject_cast<QTableWidget*>(o);
+            table && e.column < table->columnCount()) {
             if (!table->horizontalHeaderItem(e.column))
                 table->setHorizontalHeaderItem(e.column, new QTableWidgetItem);
             table->horizontalHeaderItem(e.column)->setText(t);
@@ -290,9 +291,12 @@ void applyWords(QWidget* window, const Language& l) {
         QDialogButtonBox::StandardButton button;
         int offset;
     } map[] = {
-        {QDialogButtonBox::Ok, lang::words::Ok},       {QDialogButtonBox::Cancel, lang::words::Cancel},
-        {QDialogButtonBox::Yes, lang::words::Yes},     {QDialogButtonBox::No, lang::words::No},
-        {QDialogButtonBox::Close, lang::words::Close}, {QDialogButtonBox::Save, lang::words::Save},
+        {QDialogButtonBox::Ok, lang::words::Ok},
+        {QDialogButtonBox::Cancel, lang::words::Cancel},
+        {QDialogButtonBox::Yes, lang::words::Yes},
+        {QDialogButtonBox::No, lang::words::No},
+        {QDialogButtonBox::Close, lang::words::Close},
+        {QDialogButtonBox::Save, lang::words::Save},
         {QDialogButtonBox::Open, lang::words::Open},
     };
     for (QDialogButtonBox* box : window->findChildren<QDialogButtonBox*>()) {
@@ -339,8 +343,10 @@ QString mainText(const Language& l, int offset) {
 bool askYesNo(QWidget* parent, const Language& l, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     parent);
-    box.button(QMessageBox::Yes)->setText(uiText(l, lang::WORDS, lang::words::Yes, QStringLiteral("Yes")));
-    box.button(QMessageBox::No)->setText(uiText(l, lang::WORDS, lang::words::No, QStringLiteral("No")));
+    box.button(QMessageBox::Yes)
+        ->setText(uiText(l, lang::WORDS, lang::words::Yes, QStringLiteral("Yes")));
+    box.button(QMessageBox::No)
+        ->setText(uiText(l, lang::WORDS, lang::words::No, QStringLiteral("No")));
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -102,13 +102,14 @@ TEST_P(ManualControls, everyNamedControlKeyAndMessageExists) {
     app();
     const QString language = QString::fromLatin1(GetParam());
     TempHome home;
-    home.writeFile(QStringLiteral("TAVIRON.INI"), "[TAVIRON]\nLanguage=" + language.toUtf8() + "\n");
+    home.writeFile(QStringLiteral("TAVIRON.INI"),
+                   "[TAVIRON]\nLanguage=" + language.toUtf8() + "\n");
     ProgramWindows program(home.path(), QStringLiteral("manual_") + language);
     ASSERT_TRUE(program.error.isEmpty()) << program.error.toStdString();
     ASSERT_EQ(program.main->lang.name(), language);
 
-    const ManualNames n =
-        namesOf(QStringLiteral(TAVIRON_SOURCE_DIR "/docs/manual/") + language + QStringLiteral(".md"));
+    const ManualNames n = namesOf(QStringLiteral(TAVIRON_SOURCE_DIR "/docs/manual/") + language +
+                                  QStringLiteral(".md"));
     // The manual walks the operator through the windows: many controls, keys and messages.
     EXPECT_GE(n.captions.size(), 150);
     EXPECT_GE(n.keys.size(), 10);
@@ -125,8 +126,8 @@ TEST_P(ManualControls, everyNamedControlKeyAndMessageExists) {
     QStringList badKeys;
     for (const QString& k : n.keys)
         if (!keys.count(k)) badKeys << k;
-    EXPECT_TRUE(badKeys.isEmpty()) << "keys without a command: "
-                                   << badKeys.join(QStringLiteral(" ")).toStdString();
+    EXPECT_TRUE(badKeys.isEmpty())
+        << "keys without a command: " << badKeys.join(QStringLiteral(" ")).toStdString();
 
     const std::set<QString> messages = messagesOf(program.main->lang);
     QStringList badQuotes;

@@ -21,14 +21,14 @@ namespace {
 
 // Words that are the same in German: units, names, abbreviations.
 const std::set<QString> SameInBoth = {
-    QStringLiteral("OK"),        QStringLiteral("PDF"),         QStringLiteral("FFT"),
-    QStringLiteral("Zoom"),      QStringLiteral("Gamma"),       QStringLiteral("Pixel"),
-    QStringLiteral("Cluster"),   QStringLiteral("Multibeam"),   QStringLiteral("Alternative"),
-    QStringLiteral("Parameter"), QStringLiteral("FILM"),        QStringLiteral("Film"),
-    QStringLiteral("Video"),     QStringLiteral("Amplitude"),   QStringLiteral("Minimum"),
-    QStringLiteral("Maximum"),   QStringLiteral("TAVIRON"),     QStringLiteral("ORVELDIN"),
-    QStringLiteral("L/cm"),      QStringLiteral("µm"),          QStringLiteral("/mm"),
-    QStringLiteral("mm / µm"),   QStringLiteral("Inch / mil"),  QStringLiteral("Inch / µm"),
+    QStringLiteral("OK"),        QStringLiteral("PDF"),        QStringLiteral("FFT"),
+    QStringLiteral("Zoom"),      QStringLiteral("Gamma"),      QStringLiteral("Pixel"),
+    QStringLiteral("Cluster"),   QStringLiteral("Multibeam"),  QStringLiteral("Alternative"),
+    QStringLiteral("Parameter"), QStringLiteral("FILM"),       QStringLiteral("Film"),
+    QStringLiteral("Video"),     QStringLiteral("Amplitude"),  QStringLiteral("Minimum"),
+    QStringLiteral("Maximum"),   QStringLiteral("TAVIRON"),    QStringLiteral("ORVELDIN"),
+    QStringLiteral("L/cm"),      QStringLiteral("µm"),         QStringLiteral("/mm"),
+    QStringLiteral("mm / µm"),   QStringLiteral("Inch / mil"), QStringLiteral("Inch / µm"),
     QStringLiteral("LAMS"),
 };
 
@@ -38,7 +38,8 @@ bool sameInBoth(const QString& raw) {
     if (!t.contains(QRegularExpression(QStringLiteral("\\p{L}")))) return true;
     if (SameInBoth.count(t)) return true;
     // Values with their unit ("0.00 L/cm", "12 µm", "#0").
-    static const QRegularExpression value(QStringLiteral("^[-+#]?[0-9.,:]+\\s*(%|µm|L/cm|L/in|mil|/mm|ms)?$"));
+    static const QRegularExpression value(
+        QStringLiteral("^[-+#]?[0-9.,:]+\\s*(%|µm|L/cm|L/in|mil|/mm|ms)?$"));
     if (value.match(t).hasMatch()) return true;
     // The window caption: product name, tagline, serial and version.
     if (t.startsWith(QLatin1String("TAVIRON ")) && t.contains(QLatin1String(" sn"))) return true;
@@ -111,7 +112,8 @@ TEST(Ui_GermanWalk, messagesAndQuestionsSpeakGerman) {
     QTimer::singleShot(0, [&] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
-                for (QAbstractButton* b : box->buttons()) buttons << b->text();
+                for (QAbstractButton* b : box->buttons())
+                    buttons << b->text();
                 box->button(QMessageBox::No)->click();
             }
     });

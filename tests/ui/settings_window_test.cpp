@@ -23,8 +23,8 @@
 #include "ui/page_lams.h"
 #include "ui/page_structure.h"
 #include "ui/settings_window.h"
-#include "ui_fixture.h"
 #include "ui/window_texts.h"
+#include "ui_fixture.h"
 
 using namespace taviron;
 using namespace taviron::testing_ui;

@@ -48,10 +48,10 @@ struct ProgramWindows {
     std::unique_ptr<TMyMessageFrm> messageWindow;
     QString error;
 
-    ProgramWindows(const QString& home, const QString& connection)
-        : store(connection) {
+    ProgramWindows(const QString& home, const QString& connection) : store(connection) {
         auto renderers = std::make_shared<camera::SimRenderers>();
-        auto devices = std::make_shared<camera::DeviceRegistry>(camera::noDeviceOps(), 1, renderers);
+        auto devices =
+            std::make_shared<camera::DeviceRegistry>(camera::noDeviceOps(), 1, renderers);
         main = std::make_unique<TFrmMain>(home);
         main->setDatabaseStore(&store);
         preview = std::make_unique<TFrmPreview>(devices);
@@ -86,8 +86,8 @@ struct ProgramWindows {
     }
 
     std::vector<QWidget*> windows() const {
-        return {main.get(),  preview.get(), connect.get(),  settings.get(), about.get(),
-                fft.get(),   report.get(),  help.get(),     database.get()};
+        return {main.get(), preview.get(), connect.get(), settings.get(), about.get(),
+                fft.get(),  report.get(),  help.get(),    database.get()};
     }
 };
 
@@ -130,10 +130,10 @@ inline void walk(QObject* o, const QString& path, const QString& win,
                  std::map<QString, ShownText>& out) {
     int i = 0;
     for (QObject* ch : o->children()) {
-        const QString name = ch->objectName().isEmpty()
-                                 ? QString::fromLatin1(ch->metaObject()->className()) +
-                                       QString::number(i)
-                                 : ch->objectName();
+        const QString name =
+            ch->objectName().isEmpty()
+                ? QString::fromLatin1(ch->metaObject()->className()) + QString::number(i)
+                : ch->objectName();
         ++i;
         auto* w = qobject_cast<QWidget*>(ch);
         // Other windows are walked on their own; menus are pop-ups of this one.
@@ -151,8 +151,8 @@ inline std::map<QString, ShownText> shownTexts(const std::vector<QWidget*>& wind
     for (QWidget* w : windows) {
         const QString win = w->objectName();
         if (!w->windowTitle().isEmpty())
-            out[win + QStringLiteral("#title")] = ShownText{win, QStringLiteral("title"),
-                                                            w->windowTitle()};
+            out[win + QStringLiteral("#title")] =
+                ShownText{win, QStringLiteral("title"), w->windowTitle()};
         detail::walk(w, win, win, out);
     }
     return out;

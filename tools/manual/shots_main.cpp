@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
         fail(main.lastError());
         return 1;
     }
-    if (main.lang.name() != language) fail(QStringLiteral("the language %1 is not in use").arg(language));
+    if (main.lang.name() != language)
+        fail(QStringLiteral("the language %1 is not in use").arg(language));
 
     struct Shot {
         const char* file;
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
     };
     const Shot shots[] = {
         {"main-loaded.png", "LAMS_60Lcm_20pct.TVN", TAB_LAMS, nullptr},
-        {"lams-dots.png", "LAMS_60Lcm_20pct.TVN", TAB_LAMS, [&] { main.lams->AnalyzeMaskbtn->click(); }},
+        {"lams-dots.png", "LAMS_60Lcm_20pct.TVN", TAB_LAMS,
+         [&] { main.lams->AnalyzeMaskbtn->click(); }},
         {"statistics.png", "LAMS_60Lcm_20pct.TVN", TAB_LAMS,
          [&] {
              main.lams->AnalyzeMaskbtn->click();
@@ -142,11 +144,14 @@ int main(int argc, char** argv) {
              main.lams->AnalyzeMaskbtn->click();
              main.lams->AnalyzeMaskbtn->click();
          }},
-        {"lams-lines.png", "LAMS_Lines_100um_30um.TVN", TAB_LAMS, [&] { main.lams->AutoLine->click(); }},
-        {"plate-dots.png", "Plate_54Lcm_40pct.TVN", TAB_PLATE, [&] { main.plate->AnalyzePlateBtn->click(); }},
+        {"lams-lines.png", "LAMS_Lines_100um_30um.TVN", TAB_LAMS,
+         [&] { main.lams->AutoLine->click(); }},
+        {"plate-dots.png", "Plate_54Lcm_40pct.TVN", TAB_PLATE,
+         [&] { main.plate->AnalyzePlateBtn->click(); }},
         {"structure-cells.png", "Structure_Cells_18um_45deg.TVN", TAB_STRUCTURE,
          [&] { main.structure->AnalyzeStructurebtn->click(); }},
-        {"film-dots.png", "Film_70Lcm_50pct.TVN", TAB_FILM, [&] { main.film->AnalyzeFilmbtn->click(); }},
+        {"film-dots.png", "Film_70Lcm_50pct.TVN", TAB_FILM,
+         [&] { main.film->AnalyzeFilmbtn->click(); }},
         {"calibration.png", "Calibration_50Lcm_9.5pct.TVN", TAB_CALIBRATION,
          [&] { main.calibration->CalTargetbtn->click(); }},
     };
