@@ -423,7 +423,16 @@ enum : int {
     JobIdColon = 8,
     PlateColon = 9,
     OperatorColon = 10,
-    Lines = 10,
+    // The report viewer's tool bar and caption.
+    FitWidth = 11,
+    FitPage = 12,
+    ZoomIn = 13,
+    ZoomOut = 14,
+    SaveAsPdf = 15,
+    Print = 16,
+    OpenExternal = 17,
+    ViewerCaption = 18,
+    Lines = 18,
 };
 } // namespace frmother
 

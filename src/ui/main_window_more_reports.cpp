@@ -36,7 +36,10 @@ void TFrmMain::showWrittenReport(const QString& path) {
         showReport(path);
         return;
     }
-    if (!ReportViewer) ReportViewer = new TReportViewer(this);
+    if (!ReportViewer) {
+        ReportViewer = new TReportViewer(this);
+        applyWindowTexts(ReportViewer, lang);
+    }
     if (ReportViewer->openReport(path)) {
         ReportViewer->show();
         ReportViewer->raise();

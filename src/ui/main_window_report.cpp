@@ -94,7 +94,10 @@ void TFrmMain::ReportbtnClick() {
             if (showReport) {
                 showReport(o.path);
             } else {
-                if (!ReportViewer) ReportViewer = new TReportViewer(this);
+                if (!ReportViewer) {
+                    ReportViewer = new TReportViewer(this);
+                    applyWindowTexts(ReportViewer, lang);
+                }
                 if (ReportViewer->openReport(o.path)) {
                     ReportViewer->show();
                     ReportViewer->raise();

@@ -31,6 +31,7 @@ enum class Prop {
     Tab,       // tab text of the page `name` inside a tab widget
     FormLabel, // the label a form layout shows beside the field `name`
     Header,    // column header `column` of the table `name`
+    ToolAction, // action number `column` of the tool bar `name` (separators count)
 };
 
 struct Entry {
@@ -206,6 +207,16 @@ const Entry Entries[] = {
     {"AboutFrm", FRMOTHER, o::AboutText, "AboutText", Prop::Text},
     {"FrmConnect", MAINMENU, lang::mainmenu::DeviceSelection, "", Prop::Window},
     {"FrmHelp", FRMOTHER, o::HelpCaption, "", Prop::Window},
+
+    // The report viewer (its caption adds the file's name once a report is open).
+    {"ReportViewer", FRMOTHER, o::ViewerCaption, "", Prop::Window},
+    {"ReportViewer", FRMOTHER, o::FitWidth, "ReportToolBar", Prop::ToolAction, 0},
+    {"ReportViewer", FRMOTHER, o::FitPage, "ReportToolBar", Prop::ToolAction, 1},
+    {"ReportViewer", FRMOTHER, o::ZoomIn, "ReportToolBar", Prop::ToolAction, 2},
+    {"ReportViewer", FRMOTHER, o::ZoomOut, "ReportToolBar", Prop::ToolAction, 3},
+    {"ReportViewer", FRMOTHER, o::SaveAsPdf, "ReportToolBar", Prop::ToolAction, 5},
+    {"ReportViewer", FRMOTHER, o::Print, "ReportToolBar", Prop::ToolAction, 6},
+    {"ReportViewer", FRMOTHER, o::OpenExternal, "ReportToolBar", Prop::ToolAction, 7},
 };
 
 // The first object of that name below `root`, not descending into other windows.
@@ -261,6 +272,12 @@ void apply(QWidget* window, QObject* o, const Entry& e, const QString& t) {
             if (!table->horizontalHeaderItem(e.column))
                 table->setHorizontalHeaderItem(e.column, new QTableWidgetItem);
             table->horizontalHeaderItem(e.column)->setText(t);
+        }
+        return;
+    case Prop::ToolAction:
+        if (auto* w = qobject_cast<QWidget*>(o)) {
+            const QList<QAction*> actions = w->actions();
+            if (e.column >= 0 && e.column < actions.size()) actions[e.column]->setText(t);
         }
         return;
     case Prop::Tip:

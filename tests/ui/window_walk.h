@@ -27,6 +27,7 @@
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
 #include "ui/report_dialog.h"
+#include "ui/report_viewer.h"
 #include "ui/settings_window.h"
 #include "ui/shell_windows.h"
 
@@ -46,6 +47,7 @@ struct ProgramWindows {
     std::unique_ptr<ShellWindow> help;
     std::unique_ptr<TTVDBFrm> database;
     std::unique_ptr<TMyMessageFrm> messageWindow;
+    TReportViewer* viewer = nullptr; // made by the main window when a report is shown
     QString error;
 
     ProgramWindows(const QString& home, const QString& connection) : store(connection) {
@@ -71,6 +73,7 @@ struct ProgramWindows {
         settings->setMessageWindow(messageWindow.get());
         main->setReportDialog(report.get());
         main->setPreviewWindow(preview.get());
+        viewer = new TReportViewer(main.get());
         if (!main->FirstActivation()) error = main->lastError();
         // What each window does when it is opened.
         settings->FormActivate();
