@@ -326,7 +326,10 @@ enum : int {
     PathTooLong = 55,
     CertificateNotWritten = 56,
     SerialInvalid = 57,
-    Lines = 57,
+    Second = 58,       // the unit word of the shutter times
+    DynamicRange = 59, // camera page readouts
+    Threshold = 60,
+    Lines = 60,
 };
 } // namespace maintext
 

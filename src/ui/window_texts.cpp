@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <string_view>
 
 #include "app/view_startup.h"
+#include "camera/shutter.h"
 #include "config/language.h"
 #include "config/language_ids.h"
 
@@ -219,10 +221,12 @@ const Entry Entries[] = {
     {"ReportViewer", FRMOTHER, o::OpenExternal, "ReportToolBar", Prop::ToolAction, 7},
 };
 
-// The first object of that name below `root`, not descending into other windows.
+// The first object of that name below `root`, not descending into other windows (its menus are
+// its own).
 QObject* findOwn(QObject* root, const QString& name) {
     for (QObject* ch : root->children()) {
-        if (auto* w = qobject_cast<QWidget*>(ch); w && w->isWindow()) continue;
+        if (auto* w = qobject_cast<QWidget*>(ch); w && w->isWindow() && !qobject_cast<QMenu*>(w))
+            continue;
         if (ch->objectName() == name) return ch;
         if (QObject* hit = findOwn(ch, name)) return hit;
     }
@@ -340,12 +344,41 @@ void applyWindowTexts(QWidget* window, const Language& l) {
     if (me == QLatin1String("AboutFrm") && l.hasSection(other))
         if (auto* v = qobject_cast<QLabel*>(findOwn(window, QStringLiteral("VersionLabel"))))
             v->setText(l.text(other, lang::frmother::Version).arg(programVersion()));
+    // The shutter times, and the camera page's readouts, keep their numbers.
+    if (me == QLatin1String("FrmPreview"))
+        if (auto* c = qobject_cast<QComboBox*>(findOwn(window, QStringLiteral("ShutterCombo"))))
+            for (int i = 0; i < c->count() && i < int(camera::ITStrings.size()); ++i)
+                c->setItemText(i, QStringLiteral("    ") + shutterText(l, camera::ITStrings[size_t(i)]));
+    if (me == QLatin1String(Main)) {
+        for (const char* name : {"Label12", "Label13"})
+            if (auto* label = qobject_cast<QLabel*>(findOwn(window, QString::fromLatin1(name))))
+                label->setText(readoutText(l, label->text(), name[6] == '2'));
+    }
     // The zero button shows the date of the stored zero image, or the word for none.
     const QString main = QString::fromLatin1(lang::MAINTEXT);
     if (me == QLatin1String(Main) && l.hasSection(main))
         if (auto* z = qobject_cast<QAbstractButton*>(findOwn(window, QStringLiteral("ZeroTRBtn"))))
             if (!z->text().contains(QRegularExpression(QStringLiteral("\\d"))))
                 z->setText(l.text(main, lang::maintext::NoZero));
+}
+
+QString shutterText(const Language& l, const char* shutter) {
+    QString t = QString::fromLatin1(shutter);
+    const QString main = QString::fromLatin1(lang::MAINTEXT);
+    if (l.hasSection(main) && t.endsWith(QLatin1String(" second")))
+        t = t.chopped(6) + l.text(main, lang::maintext::Second);
+    return t;
+}
+
+QString readoutText(const Language& l, const QString& text, bool range) {
+    const QString main = QString::fromLatin1(lang::MAINTEXT);
+    if (!l.hasSection(main)) return text;
+    // The caption is everything before the first digit.
+    const qsizetype digit = text.indexOf(QRegularExpression(QStringLiteral("\\d")));
+    if (digit < 0) return text;
+    const QString value = text.mid(digit);
+    return l.text(main, range ? lang::maintext::DynamicRange : lang::maintext::Threshold) +
+           QLatin1Char(' ') + value;
 }
 
 QString uiText(const Language& l, const char* section, int offset, const QString& fallback) {

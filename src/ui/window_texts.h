@@ -25,6 +25,12 @@ QString uiText(const Language& lang, const char* section, int offset, const QStr
 // Text `offset` of the main window's section "MAINTEXT" (captions and messages).
 QString mainText(const Language& lang, int offset);
 
+// A shutter time ("1/30 second") with the language's unit word.
+QString shutterText(const Language& lang, const char* shutter);
+// A camera page readout ("Dynamic Range: 120" when `range`, else "TH: 40 / 300") with the
+// language's caption in front of its numbers.
+QString readoutText(const Language& lang, const QString& text, bool range);
+
 // A question with Yes and No buttons in the language; true when Yes was chosen.
 bool askYesNo(QWidget* parent, const Language& lang, const QString& caption, const QString& text);
 

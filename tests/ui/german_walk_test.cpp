@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <set>
 
+#include "app/view_startup.h"
+#include "config/language_ids.h"
 #include "ui/window_texts.h"
 #include "ui_fixture.h"
 #include "window_walk.h"
@@ -29,14 +31,24 @@ const std::set<QString> SameInBoth = {
     QStringLiteral("Maximum"),   QStringLiteral("TAVIRON"),    QStringLiteral("ORVELDIN"),
     QStringLiteral("L/cm"),      QStringLiteral("µm"),         QStringLiteral("/mm"),
     QStringLiteral("mm / µm"),   QStringLiteral("Inch / mil"), QStringLiteral("Inch / µm"),
-    QStringLiteral("LAMS"),
+    QStringLiteral("LAMS"),      QStringLiteral("NC"),          QStringLiteral("Version"),
 };
 
 // Texts that are numbers, units, names or the program's caption with serial and version.
 bool sameInBoth(const QString& raw) {
-    const QString t = raw.trimmed();
-    if (!t.contains(QRegularExpression(QStringLiteral("\\p{L}")))) return true;
-    if (SameInBoth.count(t)) return true;
+    QString t = raw.trimmed();
+    // A word followed by a number or version ("Version 0.1.0.0") counts as the word.
+    t.remove(QRegularExpression(QStringLiteral("\\s+[0-9.]+$")));
+    // Units are the same in both languages.
+    QString letters = t;
+    letters.remove(QRegularExpression(QStringLiteral("µm|L/cm|L/in|mil|Inch|/mm")));
+    if (!letters.contains(QRegularExpression(QStringLiteral("\\p{L}")))) return true;
+    if (t.size() == 1 || SameInBoth.count(t)) return true;
+    // File names (the database in the status bar), names of the brands.
+    if (QRegularExpression(QStringLiteral("^[\\w-]+\\.\\w+$")).match(t).hasMatch()) return true;
+    if (QRegularExpression(QStringLiteral("^Brand [0-9]$")).match(raw.trimmed()).hasMatch())
+        return true;
+    if (t == productName(0) + u' ' + productTagline(0)) return true;
     // Values with their unit ("0.00 L/cm", "12 µm", "#0").
     static const QRegularExpression value(
         QStringLiteral("^[-+#]?[0-9.,:]+\\s*(%|µm|L/cm|L/in|mil|/mm|ms)?$"));

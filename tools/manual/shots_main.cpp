@@ -5,6 +5,7 @@
 // Usage: taviron-shots PROGRAM_FOLDER LANGUAGE OUTDIR   (run with QT_QPA_PLATFORM=offscreen)
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
         d.PlateEdit->setText(QStringLiteral("P-12"));
         return int(TPDFParam::SaveToDB);
     };
-    main.ReportbtnClick();
+    for (int i = 0; i < 3; ++i)
+        main.ReportbtnClick();
     main.reportQuery = nullptr;
 
     reportDialog.setLanguage(&main.lang);
@@ -187,6 +189,8 @@ int main(int argc, char** argv) {
     database.resize(1100, 700);
     database.FormActivate();
     database.selectPage(0);
+    database.AlgList->setCurrentIndex(2); // the stored dot area measurement
+    database.DataPlotbtn->click();
     shoot(&database, "database.png");
     database.hide();
 
