@@ -189,6 +189,8 @@ int main(int argc, char** argv) {
     database.resize(1100, 700);
     database.FormActivate();
     database.selectPage(0);
+    database.show();
+    settle();
     database.AlgList->setCurrentIndex(2); // the stored dot area measurement
     database.DataPlotbtn->click();
     shoot(&database, "database.png");
