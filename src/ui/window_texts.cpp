@@ -27,12 +27,12 @@ namespace taviron {
 namespace {
 
 enum class Prop {
-    Text,      // caption of a button, label, action; title of a menu or group box
-    Tip,       // tool tip
-    Window,    // window title (name is empty)
-    Tab,       // tab text of the page `name` inside a tab widget
-    FormLabel, // the label a form layout shows beside the field `name`
-    Header,    // column header `column` of the table `name`
+    Text,       // caption of a button, label, action; title of a menu or group box
+    Tip,        // tool tip
+    Window,     // window title (name is empty)
+    Tab,        // tab text of the page `name` inside a tab widget
+    FormLabel,  // the label a form layout shows beside the field `name`
+    Header,     // column header `column` of the table `name`
     ToolAction, // action number `column` of the tool bar `name` (separators count)
 };
 
@@ -348,7 +348,8 @@ void applyWindowTexts(QWidget* window, const Language& l) {
     if (me == QLatin1String("FrmPreview"))
         if (auto* c = qobject_cast<QComboBox*>(findOwn(window, QStringLiteral("ShutterCombo"))))
             for (int i = 0; i < c->count() && i < int(camera::ITStrings.size()); ++i)
-                c->setItemText(i, QStringLiteral("    ") + shutterText(l, camera::ITStrings[size_t(i)]));
+                c->setItemText(i, QStringLiteral("    ") +
+                                      shutterText(l, camera::ITStrings[size_t(i)]));
     if (me == QLatin1String(Main)) {
         for (const char* name : {"Label12", "Label13"})
             if (auto* label = qobject_cast<QLabel*>(findOwn(window, QString::fromLatin1(name))))

@@ -13,6 +13,7 @@
 
 #include "config/language.h"
 #include "config/language_ids.h"
+#include "manual_text.h"
 #include "ui_fixture.h"
 #include "window_walk.h"
 
@@ -25,24 +26,8 @@ struct ManualNames {
     QStringList captions, keys, quotes;
 };
 
-// The prose of a manual without its code blocks.
-QString prose(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    QStringList out;
-    bool code = false;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (line.startsWith(QLatin1String("```"))) {
-            code = !code;
-            continue;
-        }
-        if (!code) out << line;
-    }
-    return out.join(u'\n');
-}
-
 ManualNames namesOf(const QString& path) {
-    const QString text = prose(path);
+    const QString text = manualProse(path);
     ManualNames n;
     static const QRegularExpression bold(QStringLiteral(R"(\*\*(.+?)\*\*)"),
                                          QRegularExpression::DotMatchesEverythingOption);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "manual_text.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -18,14 +19,9 @@ using taviron::testing_ui::app;
 
 // The chapter headings of a Markdown manual ("# " lines outside code blocks).
 QStringList chapters(const QString& mdPath) {
-    QFile f(mdPath);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << mdPath.toStdString();
     QStringList out;
-    bool code = false;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (line.startsWith(QLatin1String("```"))) code = !code;
-        if (!code && line.startsWith(QLatin1String("# "))) out << line.mid(2).trimmed();
-    }
+    for (const QString& line : manualProse(mdPath).split(u'\n'))
+        if (line.startsWith(QLatin1String("# "))) out << line.mid(2).trimmed();
     return out;
 }
 

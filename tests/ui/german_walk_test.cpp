@@ -31,7 +31,7 @@ const std::set<QString> SameInBoth = {
     QStringLiteral("Maximum"),   QStringLiteral("TAVIRON"),    QStringLiteral("ORVELDIN"),
     QStringLiteral("L/cm"),      QStringLiteral("µm"),         QStringLiteral("/mm"),
     QStringLiteral("mm / µm"),   QStringLiteral("Inch / mil"), QStringLiteral("Inch / µm"),
-    QStringLiteral("LAMS"),      QStringLiteral("NC"),          QStringLiteral("Version"),
+    QStringLiteral("LAMS"),      QStringLiteral("NC"),         QStringLiteral("Version"),
 };
 
 // Texts that are numbers, units, names or the program's caption with serial and version.
