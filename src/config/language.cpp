@@ -259,6 +259,19 @@ QString Language::text(const QString& section, int offset) const {
     return GetLanguageString(head + offset);
 }
 
+QString Language::ownName(const QString& fallback) const {
+    const int head = IndexOf(QStringLiteral("LANGNAME"));
+    if (head < 0 || head + 1 >= count()) return fallback;
+    const QString own = lines_[head + 1].trimmed();
+    return own.isEmpty() ? fallback : own;
+}
+
+QString languageOwnName(const QString& homeDir, const QString& name) {
+    Language l;
+    if (!l.LoadLanguage(homeDir, name).ok) return name;
+    return l.ownName(name);
+}
+
 QString Language::mmode(int t) const {
     if (t < 0 || t >= MModeCount) return {};
     return mmodes_[static_cast<size_t>(t)];

@@ -56,6 +56,10 @@ QStringList splitLanguageLines(const QString& text);
 // spelling when nothing matches, for the message.
 QString languageFilePath(const QString& homeDir, const QString& name);
 
+// The own name of the language file `name` under homeDir ("Deutsch" for "German"), or `name`
+// itself when the file cannot be read or names none.
+QString languageOwnName(const QString& homeDir, const QString& name);
+
 class Language {
 public:
     static constexpr int MModeCount = 19; // measurement types MT_NONE .. MT_END
@@ -87,6 +91,10 @@ public:
     // exists, else the decimal offset + " not found" (rather than reading from the top of the
     // file). Callers that keep design texts for a missing section test hasSection first.
     QString text(const QString& section, int offset) const;
+
+    // The language's own name for lists ("Deutsch" for German.txt): the text below "LANGNAME",
+    // or `fallback` when the file names none.
+    QString ownName(const QString& fallback) const;
 
     // Measurement type names in this language: offsets 1 .. 19 of "MMODES" for types 0 .. 18.
     const std::array<QString, MModeCount>& mmodes() const { return mmodes_; }

@@ -21,6 +21,17 @@ inline constexpr char FRMDB[] = "FRMDB";
 inline constexpr char MMODES[] = "MMODES";
 inline constexpr char DBERROR[] = "DBERROR";
 inline constexpr char CAMERA[] = "CAMERA";
+// Sections added after CAMERA: captions of every window, own name of the language, common words.
+inline constexpr char LANGNAME[] = "LANGNAME";
+inline constexpr char WORDS[] = "WORDS";
+inline constexpr char MAINTEXT[] = "MAINTEXT";
+inline constexpr char FRMCAMERA[] = "FRMCAMERA";
+inline constexpr char FRMFFT[] = "FRMFFT";
+inline constexpr char FRMDBTEXT[] = "FRMDBTEXT";
+inline constexpr char FRMSETTEXT[] = "FRMSETTEXT";
+inline constexpr char FRMOTHER[] = "FRMOTHER";
+// Why a command of the main window or the database window did not run.
+inline constexpr char WINDOWMESSAGES[] = "WINDOWMESSAGES";
 
 // Main menu, page captions and a few shared words.
 namespace mainmenu {
@@ -239,13 +250,214 @@ enum : int {
 };
 } // namespace camera
 
+// LANGNAME: the language's own name, shown in the settings window's language list.
+// WORDS: the standard buttons of dialogs and message boxes.
+// MAINTEXT: captions and messages of the main window and its pages; FRMCAMERA: the camera settings
+// and driver selection windows; FRMFFT, FRMDBTEXT, FRMSETTEXT: the FFT, database and settings
+// windows; FRMOTHER: report dialog, about and help windows, report head lines.
+namespace langname {
+enum : int {
+    OwnName = 1,
+    Lines = 1,
+};
+} // namespace langname
+
+namespace words {
+enum : int {
+    Ok = 1,
+    Cancel = 2,
+    Yes = 3,
+    No = 4,
+    Close = 5,
+    Save = 6,
+    Open = 7,
+    Lines = 7,
+};
+} // namespace words
+
+namespace maintext {
+enum : int {
+    Load = 1,
+    Save = 2,
+    Report = 3,
+    Database = 4,
+    Density = 5,
+    Zoom = 6,
+    NoZero = 7,
+    Brightness = 8,
+    Gamma = 9,
+    Sharpen = 10,
+    SharpenHint = 11,
+    Calibration = 12,
+    PageCamera = 13,
+    PageCalibration = 14,
+    Manual = 15,
+    LinePattern = 16,
+    Fix = 17,
+    LocalTh = 18,
+    Pixel = 19,
+    Burl = 20,
+    Multibeam = 21,
+    LocalDensity = 22,
+    Spectrum = 23,
+    OpenReference = 24,
+    SaveReference = 25,
+    Cluster = 26,
+    StructureFlag = 27,
+    StatNew = 28,
+    StatPdf = 29,
+    StatSave = 30,
+    TargetDotArea = 31,
+    SerialNumber = 32,
+    MeasureTarget = 33,
+    Calibrate = 34,
+    CreateIni = 35,
+    Certificate = 36,
+    MeasuredRuling = 37,
+    MeasuredDotArea = 38,
+    ImageScale = 39,
+    TargetRuling = 40,
+    Sharpness = 41,
+    CameraBrightness = 42,
+    Brand = 43,
+    Images = 44,
+    Grid = 45,
+    GridWhite = 46,
+    CameraZero = 47,
+    ColourImage = 48,
+    GreyImage = 49,
+    CalibrationCaption = 50,
+    CannotOpen = 51,
+    NoImageToReport = 52,
+    ReportNotWritten = 53,
+    NoDatabase = 54,
+    PathTooLong = 55,
+    CertificateNotWritten = 56,
+    SerialInvalid = 57,
+    Second = 58,       // the unit word of the shutter times
+    DynamicRange = 59, // camera page readouts
+    Threshold = 60,
+    Lines = 60,
+};
+} // namespace maintext
+
+namespace frmcamera {
+enum : int {
+    Caption = 1,
+    DriverCaption = 2,
+    Mirror = 3,
+    Flip = 4,
+    Refresh = 5,
+    Apply = 6,
+    Ok = 7,
+    Reset = 8,
+    GetModel = 9,
+    VideoSource = 10,
+    Resolution = 11,
+    Shutter = 12,
+    Gain = 13,
+    Simulated = 14,
+    MoveSample = 15,
+    NoDriver = 16,
+    Model = 17,
+    Lines = 17,
+};
+} // namespace frmcamera
+
+namespace frmfft {
+enum : int {
+    Caption = 1,
+    FrequencyLimit = 2,
+    Amplitude = 3,
+    Draw = 4,
+    Lines = 4,
+};
+} // namespace frmfft
+
+namespace frmdbtext {
+enum : int {
+    Caption = 1,
+    Plot = 2,
+    LoadImage = 3,
+    StatisticsReport = 4,
+    OpenReport = 5,
+    Export = 6,
+    Close = 7,
+    ClearFilters = 8,
+    Maintenance = 9,
+    MaintenanceHint = 10,
+    TabMask = 11,
+    TabPlate = 12,
+    TabStructure = 13,
+    TabFilm = 14,
+    DeleteRecord = 15,
+    ReportMissing = 16,
+    ReportNotOpened = 17,
+    WrongExport = 18,
+    Password = 19,
+    Connections = 20,
+    ReportNotWritten = 21,
+    TextFile = 22,
+    ExcelFile = 23,
+    Lines = 23,
+};
+} // namespace frmdbtext
+
+namespace frmsettext {
+enum : int {
+    ShowStructPage = 1,
+    LogoSize = 2,
+    ImgSeqCaption = 3,
+    EnterPassword = 4,
+    ServerActive = 5,
+    ServerTest = 6,
+    IpAddress = 7,
+    ListeningOn = 8,
+    NotListening = 9,
+    ColIp = 10,
+    ColName = 11,
+    ColLogin = 12,
+    ColLocal = 13,
+    Lines = 13,
+};
+} // namespace frmsettext
+
+namespace frmother {
+enum : int {
+    ReportCaption = 1,
+    SaveToDatabase = 2,
+    AboutText = 3,
+    Version = 4,
+    HelpCaption = 5,
+    ReportTitle = 6,
+    SerialNumber = 7,
+    JobIdColon = 8,
+    PlateColon = 9,
+    OperatorColon = 10,
+    // The report viewer's tool bar and caption.
+    FitWidth = 11,
+    FitPage = 12,
+    ZoomIn = 13,
+    ZoomOut = 14,
+    SaveAsPdf = 15,
+    Print = 16,
+    OpenExternal = 17,
+    ViewerCaption = 18,
+    Lines = 18,
+};
+} // namespace frmother
+
+namespace windowmessages {
+inline constexpr int Lines = 6;
+} // namespace windowmessages
+
 // Every section with the number of text lines below its header, in file order.
 struct SectionLayout {
     const char* name;
     int lines;
 };
 
-inline constexpr std::array<SectionLayout, 11> Sections = {{
+inline constexpr std::array<SectionLayout, 20> Sections = {{
     {MAINMENU, mainmenu::Lines},
     {MEASRESULT, measresult::Lines},
     {MAINPANEL, mainpanel::Lines},
@@ -257,6 +469,15 @@ inline constexpr std::array<SectionLayout, 11> Sections = {{
     {MMODES, mmodes::Lines},
     {DBERROR, dberror::Lines},
     {CAMERA, camera::Lines},
+    {LANGNAME, langname::Lines},
+    {WORDS, words::Lines},
+    {MAINTEXT, maintext::Lines},
+    {FRMCAMERA, frmcamera::Lines},
+    {FRMFFT, frmfft::Lines},
+    {FRMDBTEXT, frmdbtext::Lines},
+    {FRMSETTEXT, frmsettext::Lines},
+    {FRMOTHER, frmother::Lines},
+    {WINDOWMESSAGES, windowmessages::Lines},
 }};
 
 } // namespace taviron::lang

@@ -204,7 +204,7 @@ int ShowHeadLines(ReportCanvas& c, const QString& font, int y, int n, const QStr
                   const QString& s2, const MeasurementReport& r) {
     ShowTitle(c, font, s1, s2);
     c.setFont(font, false, 9);
-    fitText(c, 24, 102, r.productName + QStringLiteral(" Serial Number: ") + r.serialNo);
+    fitText(c, 24, 102, r.productName + u' ' + r.serialCaption + u' ' + r.serialNo);
     const std::pair<const QString*, const QString*> rows[] = {
         {&r.jobIdCaption, &r.job.JobID},
         {&r.plateCaption, &r.job.Plate},
@@ -221,7 +221,7 @@ int ShowHeadLines(ReportCanvas& c, const QString& font, int y, int n, const QStr
 
 void drawMeasurementReport(ReportCanvas& c, const QString& font, const MeasurementReport& r) {
     const int n = 12, x = 24, dx = 100;
-    int y = ShowHeadLines(c, font, 120, n, r.productName + QStringLiteral(" Report"), QString(), r);
+    int y = ShowHeadLines(c, font, 120, n, r.productName + u' ' + r.reportTitle, QString(), r);
     if (!r.picture.isNull()) c.drawImage(QRectF(80, y, 450, 360), r.picture);
     y += 380;
     c.setFont(font, false, 9);

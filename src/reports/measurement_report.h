@@ -46,6 +46,9 @@ struct MeasurementReport {
     // Captions of the report dialog's labels and the job data typed into it.
     QString jobIdCaption = QStringLiteral("Job ID"), plateCaption = QStringLiteral("Plate"),
             operatorCaption = QStringLiteral("Operator");
+    // Title word after the product name and the caption of the serial number line.
+    QString reportTitle = QStringLiteral("Report"),
+            serialCaption = QStringLiteral("Serial Number:");
     TJobDesc job;
     QImage stripImage; // strip profile of a MT_PLATEWSI measurement (may be null)
 };

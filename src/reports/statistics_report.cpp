@@ -122,7 +122,7 @@ bool statRecordBelongs(const Statistics& s, int index) {
 void drawStatisticsReport(ReportCanvas& c, const QString& font, const StatReportInput& in,
                           const Statistics& stats) {
     const MeasurementReport& r = in.page;
-    ShowHeadLines(c, font, 120, 12, r.productName + QStringLiteral(" Report"), QString(), r);
+    ShowHeadLines(c, font, 120, 12, r.productName + u' ' + r.reportTitle, QString(), r);
     if (!r.picture.isNull()) c.drawImage(PictureRect, r.picture);
     c.setFont(font, false, 6);
     int y0 = CopyPageData(c, r, TableTop, 8, 24, 50);

@@ -65,6 +65,11 @@ MeasurementReport workbenchReport(const Workbench& wb, const Language* lang,
         r.plateCaption = lang->text(section, lang::frmreport::Plate);
         r.operatorCaption = lang->text(section, lang::frmreport::Operator);
     }
+    const QString other = QString::fromLatin1(lang::FRMOTHER);
+    if (lang && lang->hasSection(other)) {
+        r.reportTitle = lang->text(other, lang::frmother::ReportTitle);
+        r.serialCaption = lang->text(other, lang::frmother::SerialNumber);
+    }
     return r;
 }
 

@@ -36,11 +36,17 @@
 #include "database/db_maintenance.h"
 #include "database/db_xlsx_export.h"
 #include "ui/main_window.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 
 namespace taviron {
 
 namespace {
+// A text of the window's own section; the English design text while no language is at hand.
+QString dbText(const TFrmMain* m, int offset, const char* design) {
+    const QString d = QString::fromUtf8(design);
+    return m ? uiText(m->lang, lang::FRMDBTEXT, offset, d) : d;
+}
 
 constexpr DbTable PageTables[DbTableCount] = {DbTable::Mask, DbTable::Plate, DbTable::Splate,
                                               DbTable::Film};
@@ -416,6 +422,7 @@ void TTVDBFrm::FormActivate() {
 void TTVDBFrm::SetLanguage() {
     if (!main_) return;
     const Language& l = main_->lang;
+    applyWindowTexts(this, l);
     // Each block runs only when its section exists: a missing section keeps the texts shown.
     const QString report = QString::fromLatin1(lang::FRMREPORT);
     if (l.hasSection(report)) {
@@ -632,10 +639,11 @@ void TTVDBFrm::navigate(DbTable t, NavButton b) {
         break;
     case NavDelete: {
         if (cur < 0) return;
+        const QString q = dbText(main_, lang::frmdbtext::DeleteRecord, "Delete record?");
         const bool yes =
-            askYesNo ? askYesNo(QStringLiteral("Delete record?"))
-                     : QMessageBox::question(this, QStringLiteral("TAVIRON"),
-                                             QStringLiteral("Delete record?")) == QMessageBox::Yes;
+            askYesNo ? askYesNo(q)
+            : main_  ? taviron::askYesNo(this, main_->lang, QStringLiteral("TAVIRON"), q)
+                    : QMessageBox::question(this, QStringLiteral("TAVIRON"), q) == QMessageBox::Yes;
         if (!yes) return;
         handleDbError(m.deleteRow(cur), t);
         go(cur);
@@ -682,12 +690,16 @@ void TTVDBFrm::ReportbtnClick() {
     // Rows come from a shared database: only an existing PDF file is handed to the system.
     const QFileInfo fi(pdf);
     if (!fi.isFile() || fi.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0) {
-        say(QStringLiteral("The report \"%1\" is no PDF file that exists.").arg(pdf));
+        say(dbText(main_, lang::frmdbtext::ReportMissing,
+                   "The report \"%1\" is no PDF file that exists.")
+                .arg(pdf));
         return;
     }
     const QUrl url = QUrl::fromLocalFile(fi.absoluteFilePath());
     const bool ok = reportOpener ? reportOpener(url) : QDesktopServices::openUrl(url);
-    if (!ok) say(QStringLiteral("The report \"%1\" cannot be opened.").arg(pdf));
+    if (!ok)
+        say(dbText(main_, lang::frmdbtext::ReportNotOpened, "The report \"%1\" cannot be opened.")
+                .arg(pdf));
 }
 
 void TTVDBFrm::StatSavebtnClick() {
@@ -697,9 +709,9 @@ void TTVDBFrm::StatSavebtnClick() {
     } else {
         QFileDialog d(this, StatSavebtn->text());
         d.setAcceptMode(QFileDialog::AcceptSave);
-        d.setNameFilters(
-            {QStringLiteral("Text file (*.txt)"), QStringLiteral("Excel Sheet (*.xlsx)")});
-        d.selectNameFilter(QStringLiteral("Excel Sheet (*.xlsx)"));
+        const QString excel = dbText(main_, lang::frmdbtext::ExcelFile, "Excel Sheet (*.xlsx)");
+        d.setNameFilters({dbText(main_, lang::frmdbtext::TextFile, "Text file (*.txt)"), excel});
+        d.selectNameFilter(excel);
         d.setDefaultSuffix(QStringLiteral("xlsx"));
         if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
             fn = d.selectedFiles().first();
@@ -747,8 +759,9 @@ bool TTVDBFrm::exportActiveTable(const QString& fileName) {
         }
         return true;
     }
-    say(QStringLiteral("\"%1\" is neither a text file (.txt) nor a spreadsheet (.xlsx); nothing "
-                       "was written.")
+    say(dbText(main_, lang::frmdbtext::WrongExport,
+               "\"%1\" is neither a text file (.txt) nor a spreadsheet (.xlsx); nothing was "
+               "written.")
             .arg(fileName));
     return false;
 }
@@ -764,9 +777,11 @@ void TTVDBFrm::CompressDBClick() {
         return ok;
     };
     QString password, connections;
-    const bool passwordOk = ask(QStringLiteral("Password"), true, password);
+    const bool passwordOk =
+        ask(dbText(main_, lang::frmdbtext::Password, "Password"), true, password);
     const bool connectionsOk =
-        passwordOk && ask(QStringLiteral("Number of connections"), false, connections);
+        passwordOk && ask(dbText(main_, lang::frmdbtext::Connections, "Number of connections"),
+                          false, connections);
     setBusy(true);
     const MaintenanceOutcome r = taviron::CompressDB(
         store_, main_->cfg.databasePath(main_->HomeDir), main_->HomeDir,

@@ -48,6 +48,7 @@
 #include "ui/page_structure.h"
 #include "ui/server_page.h"
 #include "ui/shell_windows.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 
 namespace taviron {
@@ -254,7 +255,7 @@ void TFrmMain::buildPreviewPanel(QWidget* parent) {
     auto bar = [&](const char* name, const char* up, const char* down, const char* ruler,
                    const QString& caption, int min, int max, QSlider*& s, QToolButton*& bu,
                    QToolButton*& bd, ClickLabel*& rl) {
-        h->addWidget(makeLabel(PreviewPanel, "", caption));
+        h->addWidget(makeLabel(PreviewPanel, (std::string(name) + "Cap").c_str(), caption));
         s = makeTrackBar(PreviewPanel, name, min, max, 0);
         s->setMinimumWidth(140);
         s->setMaximumWidth(220);
@@ -667,9 +668,8 @@ bool TFrmMain::ask(const std::string& caption, const std::string& question) {
     if (questionQuery)
         return questionQuery(QString::fromStdString(caption), QString::fromStdString(question));
     if (headless()) return false;
-    return QMessageBox::question(this, QString::fromStdString(caption),
-                                 QString::fromStdString(question),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return askYesNo(this, lang, QString::fromStdString(caption),
+                    QString::fromStdString(question));
 }
 
 void TFrmMain::message(const std::string& caption, const std::string& text) {

@@ -10,6 +10,7 @@
 #include "config/language_ids.h"
 #include "ui/main_window.h"
 #include "ui/page_calibration.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -40,7 +41,7 @@ void TFrmMain::showCalibration() {
 }
 
 void TFrmMain::calibrationRefused(const CalOutcome& o) {
-    if (!o.ok) message("CALIBRATION", o.reason);
+    if (!o.ok) message(mainText(lang, lang::maintext::CalibrationCaption).toStdString(), o.reason);
 }
 
 void TFrmMain::Calibrate1Click() {

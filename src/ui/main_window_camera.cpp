@@ -13,6 +13,7 @@
 #include "ui/main_window.h"
 #include "ui/page_camera.h"
 #include "ui/preview_window.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -70,7 +71,7 @@ void TFrmMain::Video1Click() {
 void TFrmMain::ShowCameraLabels() {
     const int it = camera->ITBar->value();
     camera->ITLabel->setText(QString::number(it) + QLatin1Char(':') +
-                             QLatin1String(camera::ITStrings[size_t(camera::clampShutter(it))]));
+                             shutterText(lang, camera::ITStrings[size_t(camera::clampShutter(it))]));
     camera->Gainlabel->setText(QString::number(camera->GainBar->value()));
 }
 

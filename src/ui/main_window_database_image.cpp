@@ -3,16 +3,18 @@
 
 #include "app/value_text.h"
 #include "app/view_model.h"
+#include "config/language_ids.h"
 #include "database/db_image_load.h"
 #include "ui/main_window.h"
 #include "ui/page_structure.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 
 namespace taviron {
 
 bool TFrmMain::LoadStoredImage(DbTable t, qint64 id) {
     if (!DBStore || !DBStore->isOpen()) {
-        message("TAVIRON", "No database is open.");
+        message("TAVIRON", mainText(lang, lang::maintext::NoDatabase).toStdString());
         return false;
     }
     // No live frames (a running capture is abandoned), no sharpness panel, no camera brightness

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 
 namespace taviron {
@@ -357,6 +359,10 @@ void TFrmMain::SetLanguage() {
         if (auto* l = findChild<QLabel*>(QString::fromLatin1(c.name)))
             l->setText(resultCaption(c, &lang));
     }
+    // The rest of this window's texts, and those of every other window that exists.
+    applyWindowTexts(this, lang);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this) applyWindowTexts(w, lang);
     // The row titles of the statistics grids follow the captions.
     if (MaskStat) CalcShowStat();
     // The database window has its own routine once it exists.

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QPushButton>
 
+#include "config/language_ids.h"
 #include "reports/calibration_report.h"
 #include "reports/statistics_report.h"
 #include "reports/workbench_report.h"
@@ -14,6 +15,7 @@
 #include "ui/report_dialog.h"
 #include "ui/report_viewer.h"
 #include "ui/stat_tab.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -34,7 +36,10 @@ void TFrmMain::showWrittenReport(const QString& path) {
         showReport(path);
         return;
     }
-    if (!ReportViewer) ReportViewer = new TReportViewer(this);
+    if (!ReportViewer) {
+        ReportViewer = new TReportViewer(this);
+        applyWindowTexts(ReportViewer, lang);
+    }
     if (ReportViewer->openReport(path)) {
         ReportViewer->show();
         ReportViewer->raise();
@@ -83,7 +88,8 @@ void TFrmMain::statReportClick(int page) {
     const TCalRepFrm::Outcome o =
         CalRepFrm.CreatePDF(in, stats, QDateTime::currentDateTime(), wb.ibmp, this);
     if (!o.error.isEmpty()) {
-        message("TAVIRON", ("The report cannot be written: " + o.error).toStdString());
+        message("TAVIRON",
+                mainText(lang, lang::maintext::ReportNotWritten).arg(o.error).toStdString());
         return;
     }
     if (!o.storeError.isEmpty()) message("TAVIRON", o.storeError.toStdString());
@@ -106,9 +112,8 @@ void TFrmMain::CALPDFbtnClick() {
     in.BRLabel = p->BRLabel->text();
     in.ScreenEdit = p->ScreenEdit->text();
     if (!in.serialValid) {
-        message("CALIBRATION", ("The serial number \"" + in.SerialEdit.toStdString() +
-                                "\" may contain only letters, digits, \"-\" and \"_\"; no "
-                                "certificate was written."));
+        message(mainText(lang, lang::maintext::CalibrationCaption).toStdString(),
+                mainText(lang, lang::maintext::SerialInvalid).arg(in.SerialEdit).toStdString());
         return;
     }
     // The page shows the serial the certificate carries.
@@ -118,7 +123,8 @@ void TFrmMain::CALPDFbtnClick() {
     BusyScope busyCursor(*this);
     const TCalRepFrm::Outcome o = CalRepFrm.CreatePDF(in, QDateTime::currentDateTime(), this);
     if (!o.error.isEmpty()) {
-        message("CALIBRATION", ("The certificate cannot be written: " + o.error).toStdString());
+        message(mainText(lang, lang::maintext::CalibrationCaption).toStdString(),
+                mainText(lang, lang::maintext::CertificateNotWritten).arg(o.error).toStdString());
         return;
     }
     showWrittenReport(o.path);

@@ -18,7 +18,7 @@
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
-#include "ui/window_texts.h"
+#include "ui/window_messages.h"
 
 namespace taviron {
 

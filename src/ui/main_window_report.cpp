@@ -8,21 +8,24 @@
 #include <QToolButton>
 
 #include "app/view_startup.h"
+#include "config/language_ids.h"
 #include "reports/workbench_report.h"
 #include "ui/main_window.h"
 #include "ui/page_lams.h"
 #include "ui/report_dialog.h"
 #include "ui/report_viewer.h"
 #include "ui/ui_builders.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
 void TFrmMain::setReportDialog(TPDFParam* w) {
     PDFParam = w;
+    if (w) w->setLanguage(&lang); // its labels follow the language at each activation
 }
 
 TPDFParam* TFrmMain::reportDialog() {
-    if (!PDFParam) PDFParam = new TPDFParam(this);
+    if (!PDFParam) setReportDialog(new TPDFParam(this));
     return PDFParam;
 }
 
@@ -55,7 +58,7 @@ MeasurementReport TFrmMain::pageReport() const {
 
 void TFrmMain::ReportbtnClick() {
     if (!ImgCaptured) {
-        message("TAVIRON", "There is no image to report: capture or load one first.");
+        message("TAVIRON", mainText(lang, lang::maintext::NoImageToReport).toStdString());
         return;
     }
     TPDFParam* dlg = reportDialog();
@@ -82,7 +85,8 @@ void TFrmMain::ReportbtnClick() {
         const TCalRepFrm::Outcome o =
             CalRepFrm.CreatePDF(Index, now, pageReport(), wb.ibmp, wb.MyMess, this);
         if (!o.error.isEmpty()) {
-            message("TAVIRON", ("The report cannot be written: " + o.error).toStdString());
+            message("TAVIRON",
+                    mainText(lang, lang::maintext::ReportNotWritten).arg(o.error).toStdString());
             return;
         }
         if (!o.storeError.isEmpty()) message("TAVIRON", o.storeError.toStdString());
@@ -90,7 +94,10 @@ void TFrmMain::ReportbtnClick() {
             if (showReport) {
                 showReport(o.path);
             } else {
-                if (!ReportViewer) ReportViewer = new TReportViewer(this);
+                if (!ReportViewer) {
+                    ReportViewer = new TReportViewer(this);
+                    applyWindowTexts(ReportViewer, lang);
+                }
                 if (ReportViewer->openReport(o.path)) {
                     ReportViewer->show();
                     ReportViewer->raise();

@@ -35,6 +35,7 @@
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -464,8 +465,8 @@ void TFrmMain::DrawHist() {
         if (bars[size_t(j)] > 0) p.drawLine(j, 103, j, 103 - bars[size_t(j)]);
     p.end();
     camera->HistImg->setImage(img);
-    camera->Label12->setText(dynamicRangeText(wb.maxbr, wb.minbr));
-    camera->Label13->setText(thresholdText(h.TH, wb.maxbr, wb.minbr));
+    camera->Label12->setText(readoutText(lang, dynamicRangeText(wb.maxbr, wb.minbr), true));
+    camera->Label13->setText(readoutText(lang, thresholdText(h.TH, wb.maxbr, wb.minbr), false));
 }
 
 void TFrmMain::HistImgMouseDown(QPoint p) {

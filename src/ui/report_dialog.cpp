@@ -1,4 +1,5 @@
 #include "ui/report_dialog.h"
+#include "ui/window_texts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -63,6 +64,7 @@ TPDFParam::TPDFParam(QWidget* parent) : QDialog(parent) {
 
 void TPDFParam::SetLanguage() {
     const QString section = QString::fromLatin1(lang::FRMREPORT);
+    if (lang_) applyWindowTexts(this, *lang_);
     if (!lang_ || !lang_->hasSection(section)) return; // the design texts stay
     JobIDLabel->setText(lang_->text(section, lang::frmreport::JobId));
     PlateLabel->setText(lang_->text(section, lang::frmreport::Plate));

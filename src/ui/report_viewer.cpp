@@ -79,7 +79,9 @@ bool TReportViewer::openReport(const QString& path) {
     }
     lastError_.clear();
     path_ = path;
-    setWindowTitle(QStringLiteral("TAVIRON REPORT - ") + QFileInfo(path).fileName());
+    // The caption in the language, then the file's name.
+    setWindowTitle(windowTitle().section(QStringLiteral(" - "), 0, 0) + QStringLiteral(" - ") +
+                   QFileInfo(path).fileName());
     view_->setFit(FitZoomView::Fit::Width);
     return true;
 }

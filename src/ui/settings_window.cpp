@@ -38,6 +38,7 @@
 #include "ui/main_window.h"
 #include "ui/page_structure.h"
 #include "ui/shell_windows.h"
+#include "ui/window_texts.h"
 
 namespace taviron {
 
@@ -334,6 +335,7 @@ void TFrmSettings::buildExportTab() {
 void TFrmSettings::SetLanguage() {
     if (!main_) return;
     const Language& l = main_->lang;
+    applyWindowTexts(this, l);
     const QString sec = QString::fromLatin1(lang::FRMSETTINGS);
     if (l.hasSection(sec)) {
         namespace s = lang::frmsettings;
@@ -444,9 +446,8 @@ void TFrmSettings::FormActivate() {
     QStringList names;
     const QString folder = QFileInfo(languageFilePath(main_->HomeDir, QStringLiteral("x"))).path();
     FindAllFiles(names, folder, QStringLiteral("*.TXT"), false, false, false, false, true);
-    LangFiles->addItems(names);
-    const auto found = LangFiles->findItems(main_->Sprache, Qt::MatchExactly);
-    LangFiles->setCurrentRow(found.isEmpty() ? -1 : LangFiles->row(found.first()));
+    fillLanguageList(LangFiles, main_->HomeDir, names);
+    LangFiles->setCurrentRow(languageRow(LangFiles, main_->Sprache));
     listing_ = false;
     LangFilesClick();
     SetLanguage();
@@ -456,13 +457,12 @@ void TFrmSettings::LangFilesClick() {
     if (!main_) return;
     const QListWidgetItem* item = LangFiles->currentItem();
     if (!item) return;
-    const QString name = item->text();
+    const QString name = languageOfRow(LangFiles, LangFiles->row(item));
     const LanguageLoadResult r = main_->lang.LoadLanguage(main_->HomeDir, name);
     if (!r.ok) {
         // The language in use stays, and so does its entry.
         listing_ = true;
-        const auto found = LangFiles->findItems(main_->Sprache, Qt::MatchExactly);
-        LangFiles->setCurrentRow(found.isEmpty() ? -1 : LangFiles->row(found.first()));
+        LangFiles->setCurrentRow(languageRow(LangFiles, main_->Sprache));
         listing_ = false;
         tell(r.message);
         return;

@@ -318,14 +318,18 @@ Language shipped(const QString& file) {
 TEST(Language_Files, englishHoldsEverySectionInItsLayout) {
     const Language en = shipped("English.txt");
     int expectedHeader = 0;
-    for (const auto& s : lang::Sections) {
+    for (size_t i = 0; i < lang::Sections.size(); ++i) {
+        const auto& s = lang::Sections[i];
         const int head = en.IndexOf(s.name);
         EXPECT_EQ(head, expectedHeader) << s.name;
         for (int k = 1; k <= s.lines; ++k) {
             const QString t = en.GetLanguageString(head + k);
             EXPECT_FALSE(t.trimmed().isEmpty()) << s.name << " " << k;
-            for (const auto& other : lang::Sections)
-                EXPECT_NE(t.compare(other.name, Qt::CaseInsensitive), 0) << s.name << " " << k;
+            // A text equal to a later header would be found in its place ("Camera" may follow
+            // the header "CAMERA", not precede it).
+            for (size_t j = i + 1; j < lang::Sections.size(); ++j)
+                EXPECT_NE(t.compare(lang::Sections[j].name, Qt::CaseInsensitive), 0)
+                    << s.name << " " << k;
         }
         expectedHeader = head + s.lines + 1;
     }
@@ -365,6 +369,18 @@ TEST(Language_Files, englishCaptionsSitAtTheirOffsets) {
     for (const auto& c : cases)
         EXPECT_EQ(en.text(c.section, c.offset), c.text) << c.section << " " << c.offset;
     EXPECT_EQ(en.mmode(3), "MASK DOT AREA");
+}
+
+TEST_F(Language_Load, ownNameNamesTheLanguageInItsOwnWords) {
+    writeFile(langDir + "/German.txt", "MAINMENU\nDatei\nLANGNAME\n Deutsch \n");
+    writeFile(langDir + "/Old.txt", "MAINMENU\nFile\n");              // a file of an older release
+    writeFile(langDir + "/Blank.txt", "MAINMENU\nFile\nLANGNAME\n\n"); // the line left empty
+    writeFile(langDir + "/Last.txt", "MAINMENU\nFile\nLANGNAME");      // no line below the header
+    EXPECT_EQ(languageOwnName(home.path(), "German"), "Deutsch");
+    for (const char* name : {"Old", "Blank", "Last", "Missing"})
+        EXPECT_EQ(languageOwnName(home.path(), name), QString::fromLatin1(name)) << name;
+    EXPECT_EQ(shipped("German.txt").ownName("German"), "Deutsch");
+    EXPECT_EQ(shipped("English.txt").ownName("x"), "English");
 }
 
 TEST(Language_Files, everyLanguageKeepsTheEnglishLineStructure) {

@@ -9,26 +9,19 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "manual_text.h"
+#include "ui_fixture.h"
+
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_manual";
-    static char* argv[] = {name, nullptr};
-    static auto* a = new QGuiApplication(argc, argv);
-    return *a;
-}
+// The program's application object: the controls test builds real windows.
+using taviron::testing_ui::app;
 
 // The chapter headings of a Markdown manual ("# " lines outside code blocks).
 QStringList chapters(const QString& mdPath) {
-    QFile f(mdPath);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << mdPath.toStdString();
     QStringList out;
-    bool code = false;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (line.startsWith(QLatin1String("```"))) code = !code;
-        if (!code && line.startsWith(QLatin1String("# "))) out << line.mid(2).trimmed();
-    }
+    for (const QString& line : manualProse(mdPath).split(u'\n'))
+        if (line.startsWith(QLatin1String("# "))) out << line.mid(2).trimmed();
     return out;
 }
 

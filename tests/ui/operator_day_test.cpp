@@ -47,7 +47,7 @@
 #include "ui/server_page.h"
 #include "ui/shell_windows.h"
 #include "ui/stat_tab.h"
-#include "ui/window_texts.h"
+#include "ui/window_messages.h"
 
 using namespace taviron;
 using namespace taviron::camera;

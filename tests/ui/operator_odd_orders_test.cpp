@@ -26,7 +26,7 @@
 #include "ui/program_assembly.h"
 #include "ui/report_dialog.h"
 #include "ui/shell_windows.h"
-#include "ui/window_texts.h"
+#include "ui/window_messages.h"
 
 using namespace taviron;
 using namespace taviron::camera;

@@ -23,6 +23,7 @@
 #include "ui/page_lams.h"
 #include "ui/page_structure.h"
 #include "ui/settings_window.h"
+#include "ui/window_texts.h"
 #include "ui_fixture.h"
 
 using namespace taviron;
@@ -60,9 +61,10 @@ struct Settings {
     }
     QString lang(const char* sec, int k) const { return w->lang.text(QString::fromLatin1(sec), k); }
     void selectLanguage(const QString& name) {
-        const auto items = s->LangFiles->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << name.toStdString();
-        s->LangFiles->setCurrentItem(items.first());
+        // Entries show each language by its own name; the file name is the entry's data.
+        const int row = languageRow(s->LangFiles, name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        s->LangFiles->setCurrentRow(row);
     }
 };
 
@@ -114,6 +116,10 @@ TEST(Ui_Settings, pagesAndFixedTexts) {
         // The language list: names without extension, the one in use selected.
         ASSERT_EQ(f.LangFiles->count(), 2);
         EXPECT_EQ(f.LangFiles->currentItem()->text(), QStringLiteral("English"));
+        // German is listed by its own name and stays "German" for the file and the key.
+        const int de = languageRow(f.LangFiles, QStringLiteral("German"));
+        ASSERT_GE(de, 0);
+        EXPECT_EQ(f.LangFiles->item(de)->text(), QStringLiteral("Deutsch"));
         // The form shows the configuration.
         EXPECT_EQ(f.ImgSeqGrid->item(1, 2)->text(), QStringLiteral("18"));
         EXPECT_EQ(f.GravurewidthEdit->text(), QStringLiteral("240"));
