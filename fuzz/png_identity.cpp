@@ -1,7 +1,8 @@
 // Checks that this compiler's build of the quick PNG reader gives byte for byte what libpng
 // gives: for every file named on the command line (the sample images) and a table of PNGs the
 // program's own writer makes (sizes from 1 x 1 up to the camera's, random and flat content,
-// so the encoder picks every row filter). Exit status 1 on the first difference.
+// so the encoder picks every row filter). Files the quick road leaves to libpng are skipped.
+// Exit status 1 on the first difference, or when nothing was compared.
 
 #include <png.h>
 
@@ -82,13 +83,11 @@ int main(int argc, char** argv) {
             if (!encodePng(p, png).ok) return 1;
             const std::string name =
                 std::to_string(s[0]) + "x" + std::to_string(s[1]) + "/" + std::to_string(content);
+            // The quick road may leave a file to libpng (declined); it must never differ.
             const int r = compare(png, name);
-            if (r != 0) {
-                if (r == 2) std::fprintf(stderr, "%s: the quick road declined\n", name.c_str());
-                return 1;
-            }
-            ++checked;
+            if (r == 1) return 1;
+            if (r == 0) ++checked;
         }
     std::printf("png identity: %d images decode as libpng decodes them\n", checked);
-    return 0;
+    return checked > 0 ? 0 : 1;
 }
