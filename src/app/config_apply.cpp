@@ -1,5 +1,8 @@
 #include "app/config_apply.h"
 
+#include <QtGlobal>
+
+#include <atomic>
 #include <cmath>
 
 #include "app/value_text.h"
@@ -25,6 +28,16 @@ void LoadCal(const Profile& inifile, Units& units, ProgramValues& values) {
         IsVal(inifile.readString(cal, u"SEDGE", d.SEDGE).toStdString(), edge) ? edge : 0;
     values.ADDEDGEK =
         IsVal(inifile.readString(cal, u"KEDGE", d.KEDGE).toStdString(), edge) ? edge : 0;
+
+    // An unknown edge model keeps the whole-pixel sizes every stored figure was made with.
+    const QString model = inifile.readString(cal, u"EDGEMODEL", QStringLiteral("WEIGHT"));
+    values.edgeModel = EdgeModel::Weight;
+    if (!parseEdgeModel(model.toStdString(), values.edgeModel)) {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            qWarning("TAVIRONCAL EDGEMODEL \"%s\" is neither WEIGHT nor SUBPIXEL; WEIGHT is used",
+                     qPrintable(model));
+    }
 }
 
 void applyConfig(const Config& cfg, Units& units, ProgramValues& values) {

@@ -29,6 +29,17 @@ struct LinePatternTexts {
 LinePatternTexts linePatternTexts(const Units& u, double P1, double P2, double maxfcm,
                                   double maxf2);
 
+// The dark share of a line pattern, weighted towards the centre, and the width of its dark
+// lines in pixels: the share of pixels darker than TH (GetWProc) and no width under the weight
+// model; under the sub-pixel edge model the dark coverage and the width measured across the
+// lines (MeasureLineProfile; negative when no complete line was seen).
+struct DarkLineShare {
+    double share = 0;
+    double widthPx = -1;
+};
+DarkLineShare darkLineShare(const Workbench& wb);
+
+
 // AutoLineClick: fills MyMess (DotArea, and with a dominant frequency on the LAMS page
 // LineWidth, LineTol, Periode1, Periode2, Freq1, Freq2) and the labels DotAreaCapMask,
 // MaskDotAreaRes, LineWidthRes, FreqLabel and PeriodeLabel; MESSTYPE and MyMess.aType become
