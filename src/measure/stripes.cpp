@@ -373,6 +373,8 @@ StripeResult LocalDensbtnClick(Workbench& wb, AnalysisContext& ctx, int Gravurew
     // profile (its half-way crossings keep the stripe's width whatever the window), and the
     // darkness is sampled anew over the pixel columns between them, less a margin for the blur,
     // in windows of the samples' height. The width setting only seeds the search.
+    // The grey plane itself: the sample picture (A) carries the numbers drawn on it.
+    const Plane& G = wb.dbmp;
     std::fill(r.H.begin(), r.H.end(), 0);
     r.V = 0;
     std::vector<double> X;
@@ -380,7 +382,7 @@ StripeResult LocalDensbtnClick(Workbench& wb, AnalysisContext& ctx, int Gravurew
         constexpr int Margin = 6; // pixels: blur and the uncertainty of the edges
         r.widthUm = (r.right - r.left) * 10;
         r.bandX0 = std::max(0, int(std::ceil(h + r.left * J)) + Margin);
-        r.bandX1 = std::min(A.width() - 1, int(std::floor(h + r.right * J)) - Margin);
+        r.bandX1 = std::min(G.width() - 1, int(std::floor(h + r.right * J)) - Margin);
         if (r.bandX1 - r.bandX0 + 1 < J) {
             r.message = "The stripe is too narrow to sample inside its edges.";
             r.bandX1 = r.bandX0 - 1;
@@ -391,13 +393,13 @@ StripeResult LocalDensbtnClick(Workbench& wb, AnalysisContext& ctx, int Gravurew
     if (r.bandX1 >= r.bandX0) {
         LevelMap levels;
         const bool sub = wb.values.edgeModel == EdgeModel::Subpixel;
-        if (sub) levels.build(A, 0, r.threshold);
+        if (sub) levels.build(G, 0, r.threshold);
         for (int k = 0; k < r.K; ++k) {
             const int y = h + roundInt(k * J);
             double dark = 0;
             int64_t n = 0;
-            for (int yy = std::max(0, y - h); yy <= std::min(A.height() - 1, y + h); ++yy) {
-                const uint8_t* row = A.row(yy);
+            for (int yy = std::max(0, y - h); yy <= std::min(G.height() - 1, y + h); ++yy) {
+                const uint8_t* row = G.row(yy);
                 for (int x = r.bandX0; x <= r.bandX1; ++x, ++n) {
                     if (sub && levels.valid())
                         dark += levels.coverage(row[3 * x], x, yy, true);
