@@ -216,9 +216,13 @@ double LevelMap::coverage(double v, int x, int y, bool dark) const {
 
 namespace {
 
-// Coverage of one pixel by the colour `dark`: pixels deep inside a colour lie at its level.
-double pixelCoverage(const Plane& grey, int ch, const LevelMap& lv, int x, int y, bool dark) {
-    if (lv.depth(x, y) >= lv.deep()) return lv.isDark(x, y) == dark ? 1.0 : 0.0;
+// Coverage of one pixel by the colour `dark`. Around one dot, pixels deep inside a colour lie at
+// its level (fewer noise); over whole areas (deep: false) every pixel is weighed by its grey
+// value, since a region may look deep at the mid-level and still hold detail finer than the
+// blur (the fine openings inside a multibeam stripe).
+double pixelCoverage(const Plane& grey, int ch, const LevelMap& lv, int x, int y, bool dark,
+                     bool deep = true) {
+    if (deep && lv.depth(x, y) >= lv.deep()) return lv.isDark(x, y) == dark ? 1.0 : 0.0;
     return lv.coverage(grey.row(y)[3 * x + ch], x, y, dark);
 }
 
@@ -364,7 +368,7 @@ double CoverageShare(const Plane& grey, int ch, const LevelMap& levels,
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const double w = weight ? weight(x, y, W, H) : 1.0;
-            s += w * pixelCoverage(grey, ch, levels, x, y, true);
+            s += w * pixelCoverage(grey, ch, levels, x, y, true, false);
             sw += w;
         }
     return sw > 0 ? s / sw : -1;
@@ -393,7 +397,7 @@ double CellTone(const TSortedDotList& cls, const Plane& grey, int ch, const Leve
                 const double u = dx * ca + dy * sa, v = -dx * sa + dy * ca;
                 // Half-open on one side of each axis, so that neighbouring cells tile the plane.
                 if (u < -half || u >= half || v < -half || v >= half) continue;
-                s += pixelCoverage(grey, ch, levels, x, y, cls.isBlack);
+                s += pixelCoverage(grey, ch, levels, x, y, cls.isBlack, false);
                 ++count;
             }
     }
@@ -471,7 +475,7 @@ LineProfile MeasureLineProfile(const Plane& grey, int ch, const LevelMap& levels
     for (int y = 2; y < H - 2; ++y)
         for (int x = 2; x < W - 2; ++x) {
             const int b = int((x * nx + y * ny - smin) / Bin);
-            sum[size_t(b)] += pixelCoverage(grey, ch, levels, x, y, dark);
+            sum[size_t(b)] += pixelCoverage(grey, ch, levels, x, y, dark, false);
             ++cnt[size_t(b)];
         }
     // Bins at the ends hold few pixels: the profile runs where every bin holds a fair share.

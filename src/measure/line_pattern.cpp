@@ -36,8 +36,18 @@ DarkLineShare darkLineShare(const Workbench& wb) {
     levels.build(wb.dbmp, 0, int(wb.aHist.TH));
     const double share = CoverageShare(wb.dbmp, 0, levels, centreWeight);
     if (share >= 0) r.share = std::clamp(share, 0.0, 1.0);
-    r.widthPx = MeasureLineProfile(wb.dbmp, 0, levels, true).width;
+    r.profile = MeasureLineProfile(wb.dbmp, 0, levels, true);
     return r;
+}
+
+double darkLineWidthPx(const DarkLineShare& d, double maxf) {
+    // The profile's width only where its line period agrees with the pattern's frequency: a
+    // profile taken across the wrong direction mixes the lines.
+    const LineProfile& lp = d.profile;
+    const double period = maxf > 0 ? 1024 / maxf : 0;
+    if (lp.width > 0 && lp.period > 0 && period > 0 && std::fabs(lp.period / period - 1) < 0.03)
+        return lp.width;
+    return -1;
 }
 
 LinePatternTexts linePatternTexts(const Units& u, double P1, double P2, double maxfcm,
@@ -94,7 +104,8 @@ LinePatternResult AutoLine(Workbench& wb, AnalysisContext& ctx, const Language* 
         const double P1 = 1024 / wb.maxf * 25.4 / ppi;
         // Without a secondary ring there is no second period (rather than an infinite one).
         const double P2 = wb.maxf2 > 0 ? 1024 / wb.maxf2 * 25.4 / ppi : 0;
-        const double W = dl.widthPx > 0 ? dl.widthPx * 25400 / ppi : 1000 * P1 * p;
+        const double wpx = darkLineWidthPx(dl, wb.maxf);
+        const double W = wpx > 0 ? wpx * 25400 / ppi : 1000 * P1 * p;
         const double S = wb.maxb / 2 * 1000 * 25.4 / ppi;
         const double freq2 = wb.maxf2 * ppi / 2600.96;
         const LinePatternTexts t = linePatternTexts(u, P1, P2, res.maxfcm, wb.maxf2);

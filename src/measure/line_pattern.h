@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/analysis_context.h"
+#include "analysis/subpixel_edge.h"
 #include "app/progress.h"
 #include "app/workbench.h"
 #include "imaging/plane.h"
@@ -29,15 +30,18 @@ struct LinePatternTexts {
 LinePatternTexts linePatternTexts(const Units& u, double P1, double P2, double maxfcm,
                                   double maxf2);
 
-// The dark share of a line pattern, weighted towards the centre, and the width of its dark
-// lines in pixels: the share of pixels darker than TH (GetWProc) and no width under the weight
-// model; under the sub-pixel edge model the dark coverage and the width measured across the
-// lines (MeasureLineProfile; negative when no complete line was seen).
+// The dark share of a line pattern, weighted towards the centre: the share of pixels darker
+// than TH (GetWProc) under the weight model; under the sub-pixel edge model the dark coverage,
+// and the lines measured across (MeasureLineProfile).
 struct DarkLineShare {
     double share = 0;
-    double widthPx = -1;
+    LineProfile profile; // none (width < 0) under the weight model
 };
 DarkLineShare darkLineShare(const Workbench& wb);
+// Width of the dark lines in pixels from the profile, when its line period agrees within 3 %
+// with the pattern's dominant frequency maxf (GetMaxFreq); negative otherwise (the width then
+// follows from the share and the period).
+double darkLineWidthPx(const DarkLineShare& d, double maxf);
 
 
 // AutoLineClick: fills MyMess (DotArea, and with a dominant frequency on the LAMS page

@@ -60,7 +60,8 @@ LinePatternResult StructAutoLineClick(Workbench& wb, AnalysisContext& ctx, const
         const double P1 = 1024 / wb.maxf * 25.4 / ppi;
         // Without a secondary ring there is no second period (rather than a division by 0).
         const double P2 = wb.maxf2 > 0 ? 1024 / wb.maxf2 * 25.4 / ppi : 0;
-        M.LineWidth = dl.widthPx > 0 ? dl.widthPx * 25400 / ppi : P1 * 1000 * p;
+        const double wpx = darkLineWidthPx(dl, wb.maxf);
+        M.LineWidth = wpx > 0 ? wpx * 25400 / ppi : P1 * 1000 * p;
         M.LineTol = T / 100.0;
         M.Periode1 = P1 * 1000;
         M.Periode2 = P2 * 1000;
