@@ -45,7 +45,8 @@ template <typename T> void chessboard(std::vector<T>& d, int w, int h, T cap) {
 // ring; false when no tile has a value.
 bool fillTiles(std::vector<double>& t, int tw, int th) {
     bool any = false;
-    for (double v : t) any |= v >= 0;
+    for (double v : t)
+        any |= v >= 0;
     if (!any) return false;
     for (bool missing = true; missing;) {
         missing = false;
@@ -355,15 +356,15 @@ bool ApplySubpixelSizes(TSortedDotList& cls, const Plane& grey, int ch, const TI
 double SubpixelClassArea(const TSortedDotList& cls, const Plane& grey, int ch,
                          const TIntImage& labels, const LevelMap& levels, PDot chain) {
     double a = 0, e = 0;
-    if (!classSizes(cls, grey, ch, labels, levels, chain, false, a, e))
-        return -1;
+    if (!classSizes(cls, grey, ch, labels, levels, chain, false, a, e)) return -1;
     return a;
 }
 
 double CoverageShare(const Plane& grey, int ch, const LevelMap& levels,
                      double (*weight)(int x, int y, int w, int h)) {
     if (!levels.valid()) return -1;
-    const int W = std::min(grey.width(), levels.width()), H = std::min(grey.height(), levels.height());
+    const int W = std::min(grey.width(), levels.width()),
+              H = std::min(grey.height(), levels.height());
     double s = 0, sw = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
@@ -376,7 +377,8 @@ double CoverageShare(const Plane& grey, int ch, const LevelMap& levels,
 
 double CellTone(const TSortedDotList& cls, const Plane& grey, int ch, const LevelMap& levels) {
     if (!levels.valid() || !(cls.distance > 0)) return -1;
-    const int W = std::min(grey.width(), levels.width()), H = std::min(grey.height(), levels.height());
+    const int W = std::min(grey.width(), levels.width()),
+              H = std::min(grey.height(), levels.height());
     const double half = cls.distance / 2;
     const double a = cls.alpha * std::numbers::pi / 180;
     const double ca = std::cos(a), sa = std::sin(a);
@@ -404,10 +406,11 @@ double CellTone(const TSortedDotList& cls, const Plane& grey, int ch, const Leve
     return count > 0 ? s / double(count) : -1;
 }
 
-double BandWidth(const Plane& grey, int ch, const LevelMap& levels, bool dark, double cx,
-                 double cy, double dirDeg, double halfLength, double halfWidth) {
+double BandWidth(const Plane& grey, int ch, const LevelMap& levels, bool dark, double cx, double cy,
+                 double dirDeg, double halfLength, double halfWidth) {
     if (!levels.valid()) return -1;
-    const int W = std::min(grey.width(), levels.width()), H = std::min(grey.height(), levels.height());
+    const int W = std::min(grey.width(), levels.width()),
+              H = std::min(grey.height(), levels.height());
     const double a = dirDeg * std::numbers::pi / 180;
     const double ux = std::cos(a), uy = std::sin(a); // along the band
     const double nx = -uy, ny = ux;                  // across it
@@ -444,7 +447,8 @@ double BandWidth(const Plane& grey, int ch, const LevelMap& levels, bool dark, d
 LineProfile MeasureLineProfile(const Plane& grey, int ch, const LevelMap& levels, bool dark) {
     LineProfile r;
     if (!levels.valid()) return r;
-    const int W = std::min(grey.width(), levels.width()), H = std::min(grey.height(), levels.height());
+    const int W = std::min(grey.width(), levels.width()),
+              H = std::min(grey.height(), levels.height());
     if (W < 16 || H < 16) return r;
     ch = std::clamp(ch, 0, 2);
     auto g = [&](int x, int y) { return double(grey.row(y)[3 * x + ch]); };
@@ -480,13 +484,17 @@ LineProfile MeasureLineProfile(const Plane& grey, int ch, const LevelMap& levels
         }
     // Bins at the ends hold few pixels: the profile runs where every bin holds a fair share.
     int peak = 0;
-    for (int c : cnt) peak = std::max(peak, c);
+    for (int c : cnt)
+        peak = std::max(peak, c);
     int b0 = 0, b1 = nb - 1;
-    while (b0 < nb && cnt[size_t(b0)] < peak / 4) ++b0;
-    while (b1 >= 0 && cnt[size_t(b1)] < peak / 4) --b1;
+    while (b0 < nb && cnt[size_t(b0)] < peak / 4)
+        ++b0;
+    while (b1 >= 0 && cnt[size_t(b1)] < peak / 4)
+        --b1;
     if (b1 - b0 < 8) return r;
     std::vector<double> f(size_t(b1 - b0 + 1));
-    for (int b = b0; b <= b1; ++b) f[size_t(b - b0)] = sum[size_t(b)] / cnt[size_t(b)];
+    for (int b = b0; b <= b1; ++b)
+        f[size_t(b - b0)] = sum[size_t(b)] / cnt[size_t(b)];
 
     // 3. Lines: runs above one half; each reaches to the middle of the gaps on both sides.
     std::vector<std::pair<int, int>> runs;
@@ -496,7 +504,8 @@ LineProfile MeasureLineProfile(const Plane& grey, int ch, const LevelMap& levels
             continue;
         }
         int j = i;
-        while (j + 1 < int(f.size()) && f[size_t(j) + 1] >= 0.5) ++j;
+        while (j + 1 < int(f.size()) && f[size_t(j) + 1] >= 0.5)
+            ++j;
         runs.push_back({i, j});
         i = j + 1;
     }
@@ -510,7 +519,8 @@ LineProfile MeasureLineProfile(const Plane& grey, int ch, const LevelMap& levels
         const int a = k > 0 ? (runs[k - 1].second + runs[k].first) / 2 : 0;
         const int b = k + 1 < runs.size() ? (runs[k].second + runs[k + 1].first) / 2 : len;
         double w = 0, m = 0;
-        for (int i = a; i < b; ++i) w += f[size_t(i)], m += f[size_t(i)] * i;
+        for (int i = a; i < b; ++i)
+            w += f[size_t(i)], m += f[size_t(i)] * i;
         if (!(w > 0)) continue;
         const double centre = m / w;
         if (n == 0) c0 = centre;

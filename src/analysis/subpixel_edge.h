@@ -22,7 +22,6 @@
 
 namespace taviron {
 
-
 // the historic default), or sub-pixel edges.
 // Local dark and light levels of a grey picture, bilinear between tiles.
 class LevelMap {
@@ -103,8 +102,8 @@ double CellTone(const TSortedDotList& cls, const Plane& grey, int ch, const Leve
 // over profiles spaced one pixel apart along it. Each profile runs perpendicular to the band
 // direction (angle in degrees of the band's run, image coordinates), centred on the segment.
 // Negative when no profile lies inside the picture.
-double BandWidth(const Plane& grey, int ch, const LevelMap& levels, bool dark, double cx,
-                 double cy, double dirDeg, double halfLength, double halfWidth);
+double BandWidth(const Plane& grey, int ch, const LevelMap& levels, bool dark, double cx, double cy,
+                 double dirDeg, double halfLength, double halfWidth);
 
 // A pattern of parallel lines seen across: the direction of the lines from the grey gradients,
 // the coverage projected onto their normal in quarter pixels, and each line's width as the
@@ -112,8 +111,8 @@ double BandWidth(const Plane& grey, int ch, const LevelMap& levels, bool dark, d
 // (lines cut by the picture's corners are left out). Blur, noise and a small error of the
 // direction do not change such an integral.
 struct LineProfile {
-    double width = -1;   // mean width of the complete lines, pixels (negative: none found)
-    double period = -1;  // mean distance of their centres, pixels (negative: fewer than two)
+    double width = -1;    // mean width of the complete lines, pixels (negative: none found)
+    double period = -1;   // mean distance of their centres, pixels (negative: fewer than two)
     double normalDeg = 0; // direction across the lines, degrees (image coordinates)
     int lines = 0;        // complete lines measured
 };

@@ -46,8 +46,10 @@ Plane render(int w, int h, const std::function<bool(double, double)>& dark, doub
         const int r = int(std::ceil(4 * sigma));
         std::vector<double> k(size_t(2 * r + 1));
         double s = 0;
-        for (int i = -r; i <= r; ++i) s += k[size_t(i + r)] = std::exp(-i * i / (2 * sigma * sigma));
-        for (double& v : k) v /= s;
+        for (int i = -r; i <= r; ++i)
+            s += k[size_t(i + r)] = std::exp(-i * i / (2 * sigma * sigma));
+        for (double& v : k)
+            v /= s;
         std::vector<double> t(f.size());
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -127,12 +129,12 @@ TEST_P(SubpixelDisc, AreaGivesTheDrawnRadius) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Radii, SubpixelDisc,
-    ::testing::Values(DiscCase{3, 0.5}, DiscCase{3, 1.0}, DiscCase{3, 1.5}, DiscCase{6, 0.5},
-                      DiscCase{6, 2.0}, DiscCase{6, 3.0}, DiscCase{12, 1.0}, DiscCase{12, 3.0},
-                      DiscCase{25, 0.5}, DiscCase{25, 2.5}, DiscCase{50, 1.5}, DiscCase{100, 3.0},
-                      DiscCase{200, 0.8}, DiscCase{200, 3.0}));
+INSTANTIATE_TEST_SUITE_P(Radii, SubpixelDisc,
+                         ::testing::Values(DiscCase{3, 0.5}, DiscCase{3, 1.0}, DiscCase{3, 1.5},
+                                           DiscCase{6, 0.5}, DiscCase{6, 2.0}, DiscCase{6, 3.0},
+                                           DiscCase{12, 1.0}, DiscCase{12, 3.0}, DiscCase{25, 0.5},
+                                           DiscCase{25, 2.5}, DiscCase{50, 1.5}, DiscCase{100, 3.0},
+                                           DiscCase{200, 0.8}, DiscCase{200, 3.0}));
 
 struct SquareCase {
     double side, angleDeg, sigma;
@@ -219,8 +221,8 @@ TEST(SubpixelLevels, VignettingCancels) {
         for (int x = 0; x < n; ++x)
             s.ctx->ThImage.at(x, y) = uint16_t(std::lround(128 * (1.0 - 0.25 * x / n)));
     ClearResult(*s.ctx);
-    s.ctx->GDotList = GetDots(*s.ctx, s.src, s.overlay, s.ctx->GResult, s.ctx->ThImage, 0,
-                              TRect{0, 0, n, n});
+    s.ctx->GDotList =
+        GetDots(*s.ctx, s.src, s.overlay, s.ctx->GResult, s.ctx->ThImage, 0, TRect{0, 0, n, n});
     LevelMap lv;
     lv.build(s.src, 0, s.ctx->ThImage);
     ASSERT_TRUE(lv.valid());
