@@ -146,7 +146,7 @@ TEST(Cli_MeasurePaths, overlayNumbering) {
 
 
 // --edge-model overrides the device file's model for the run; the JSON names the model.
-TEST(Cli_Measure, edgeModelOptionAndJson) {
+TEST(Cli_MeasureEdgeModel, optionAndJson) {
     cli::MeasureOptions opt;
     std::string error;
     ASSERT_TRUE(cli::parseMeasureArgs({"--run", "AnalyzeMaskbtn", "--edge-model", "subpixel", "a.tvn"},
