@@ -92,6 +92,7 @@ void BM_AnalyzeMask(benchmark::State& state) {
     auto wb = std::make_unique<Workbench>();
     auto ctx = std::make_unique<AnalysisContext>();
     prepare(*wb, screen(double(state.range(0)), double(state.range(1))));
+    wb->values.edgeModel = state.range(3) ? EdgeModel::Subpixel : EdgeModel::Weight;
     const MaskParams p = params(state.range(2) != 0);
     NullProgress sink;
     for (auto _ : state) {
@@ -118,12 +119,15 @@ void BM_AnalyzeWSI(benchmark::State& state) {
     state.counters["cells"] = wb->MyMess.CountAvg + wb->MyMess.CountG + wb->MyMess.CountK;
 }
 
-// ruling (L/cm), dot area (%), with the display pipeline
+// ruling (L/cm), dot area (%), with the display pipeline, edge model (0 WEIGHT, 1 SUBPIXEL)
 BENCHMARK(BM_AnalyzeMask)
-    ->Args({60, 30, 0})
-    ->Args({150, 10, 0})
-    ->Args({150, 70, 0})
-    ->Args({150, 10, 1})
+    ->Args({60, 30, 0, 0})
+    ->Args({60, 30, 0, 1})
+    ->Args({150, 10, 0, 0})
+    ->Args({150, 10, 0, 1})
+    ->Args({150, 70, 0, 0})
+    ->Args({150, 70, 0, 1})
+    ->Args({150, 10, 1, 0})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyzeWSI)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

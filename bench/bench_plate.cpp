@@ -44,6 +44,7 @@ void run(benchmark::State& state, Handler h) {
     auto ctx = std::make_unique<AnalysisContext>();
     wb->page = PG_PLATE;
     wb->ibmp = plate(double(state.range(0)), double(state.range(1)));
+    wb->values.edgeModel = state.range(2) ? EdgeModel::Subpixel : EdgeModel::Weight;
     PlateModes modes;
     modes.ImgCaptured = true;
     PlateInputs in;
@@ -65,8 +66,14 @@ void BM_DotNXPixelClick(benchmark::State& s) {
     run(s, DotNXPixelClick);
 }
 
-BENCHMARK(BM_AnalyzePlateBtnClick)->Args({30, 120})->Args({5, 150})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DotAnalyze2THClick)->Args({30, 120})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DotNXPixelClick)->Args({30, 120})->Unit(benchmark::kMillisecond);
+// dot area (%), ruling (L/cm), edge model (0 WEIGHT, 1 SUBPIXEL)
+BENCHMARK(BM_AnalyzePlateBtnClick)
+    ->Args({30, 120, 0})
+    ->Args({30, 120, 1})
+    ->Args({5, 150, 0})
+    ->Args({5, 150, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DotAnalyze2THClick)->Args({30, 120, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DotNXPixelClick)->Args({30, 120, 0})->Unit(benchmark::kMillisecond);
 
 } // namespace

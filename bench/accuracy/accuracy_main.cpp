@@ -2,7 +2,11 @@
 // command-line tool loads them, measured by every automatic procedure that applies, and the
 // errors against the truth are printed. A report, not a test.
 //
-//   accuracy_table [--quick] [--threads N] [--keep DIR]
+//   accuracy_table [--quick | --full] [--threads N] [--keep DIR]
+//
+// The procedures whose sizes follow the edge model run once with each model (WEIGHT and
+// SUBPIXEL columns). --quick takes every fourth case of the standard set; --full adds the wider
+// sweeps (every film tone, line widths at several angles, blur to 3 px, noise to 5 %).
 
 #include <algorithm>
 #include <array>
@@ -34,8 +38,10 @@ struct Case {
     std::string label;
     Scene scene;
     int page = PG_LAMS;
-    double noise = 0; // percent of the substrate level
+    double noise = 0;      // percent of the substrate level
+    double vignetting = 0; // light lost in the corners that the zero image did not take out
 };
+
 
 // Two blur levels and noise off/on, cycled over the geometric cases so that every group sees
 // every ruling, angle and dot area.
@@ -202,19 +208,136 @@ std::vector<Case> buildCases() {
         c.label = label;
         cases.push_back(c);
     }
+    // Single lines measured with the line mode: 5 to 300 µm, near-vertical (as the operator
+    // drags across them), dark on film and light on the mask.
+    const double lineWidths[] = {5, 10, 20, 50, 100, 200, 300};
+    const double lineAngles[] = {90, 75, 60, 105};
+    for (int k = 0; k < 7; ++k, ++n) {
+        Case c;
+        Scene& s = c.scene;
+        s.kind = PatternKind::SingleLine;
+        c.page = k % 2 ? PG_LAMS : PG_FILM;
+        s.material = c.page == PG_LAMS ? lamsMaterial() : filmMaterial();
+        s.lines.widthUm = lineWidths[k];
+        s.lines.periodUm = 1e6;
+        s.lines.angleDeg = lineAngles[k % 4];
+        s.blurSigma = BlurLevels[k & 1];
+        c.noise = (k / 2) & 1 ? NoiseLevel : 0;
+        s.seed = uint64_t(1000 + n);
+        char label[64];
+        std::snprintf(label, sizeof label, "line w%3.0fum %3.0f°", s.lines.widthUm,
+                      s.lines.angleDeg);
+        c.label = label;
+        cases.push_back(c);
+    }
     return cases;
+}
+
+// Cases where the standard rows are thin: every tone of a screen on each page, 50 % at every
+// ruling, lines from 5 to 300 µm at several angles, blur up to 3 px, noise up to 5 % and light
+// that the zero image did not even out.
+void addWideCases(std::vector<Case>& cases, int& n) {
+    const double blurs[4] = {0.8, 1.5, 2.2, 3.0};
+    const double noises[4] = {0, 1, 3, 5};
+    const int pages[3] = {PG_LAMS, PG_PLATE, PG_FILM};
+    auto material = [](int page) {
+        return page == PG_LAMS ? lamsMaterial() : page == PG_PLATE ? plateMaterial() : filmMaterial();
+    };
+    int k = 0;
+    for (const double area : {2.0, 5.0, 20.0, 40.0, 60.0, 65.0, 80.0, 90.0, 95.0})
+        for (int pi = 0; pi < 3; ++pi, ++k, ++n) {
+            Case c;
+            Scene& s = c.scene;
+            s.kind = PatternKind::Screen;
+            s.screen.rulingLcm = 60;
+            s.screen.angleDeg = k % 2 ? 15 : 45;
+            s.screen.dotArea = area;
+            c.page = pages[pi];
+            s.material = material(c.page);
+            s.blurSigma = blurs[k % 4];
+            c.noise = noises[(k / 4) % 4];
+            c.vignetting = k % 3 == 0 ? 0.15 : 0;
+            s.seed = uint64_t(3000 + n);
+            char label[64];
+            std::snprintf(label, sizeof label, "screen 60L %2.0f° %2.0f%% round%s",
+                          s.screen.angleDeg, area, c.vignetting > 0 ? " vign" : "");
+            c.label = label;
+            cases.push_back(c);
+        }
+    for (const double ruling : {40.0, 48.0, 54.0, 60.0, 70.0, 80.0})
+        for (int pi = 0; pi < 3; ++pi, ++k, ++n) {
+            Case c;
+            Scene& s = c.scene;
+            s.kind = PatternKind::Screen;
+            s.screen.rulingLcm = ruling;
+            s.screen.angleDeg = 30;
+            s.screen.dotArea = 50;
+            c.page = pages[pi];
+            s.material = material(c.page);
+            s.blurSigma = blurs[k % 4];
+            c.noise = noises[(k + 1) % 4];
+            s.seed = uint64_t(3000 + n);
+            char label[64];
+            std::snprintf(label, sizeof label, "screen %2.0fL 30° 50%% round", ruling);
+            c.label = label;
+            cases.push_back(c);
+        }
+    // Line patterns of the mask: widths 5 to 300 µm at 30 % and 60 % of the period.
+    const double widths[] = {5, 10, 20, 50, 100, 200, 300};
+    const double angles[] = {0, 30, 45, 90};
+    for (int wi = 0; wi < 7; ++wi, ++k, ++n) {
+        Case c;
+        Scene& s = c.scene;
+        s.kind = PatternKind::Lines;
+        s.material = lamsMaterial();
+        s.lines.widthUm = widths[wi];
+        s.lines.periodUm = widths[wi] / (wi % 2 ? 0.3 : 0.6);
+        s.lines.angleDeg = angles[wi % 4];
+        s.blurSigma = blurs[wi % 4];
+        c.noise = noises[(wi + 2) % 4];
+        c.vignetting = wi % 3 == 1 ? 0.15 : 0;
+        s.seed = uint64_t(3000 + n);
+        c.page = PG_LAMS;
+        char label[64];
+        std::snprintf(label, sizeof label, "lines %3.0fum w%3.0fum %2.0f°%s", s.lines.periodUm,
+                      s.lines.widthUm, s.lines.angleDeg, c.vignetting > 0 ? " vign" : "");
+        c.label = label;
+        cases.push_back(c);
+    }
+    // Multibeam stripes of 60 to 480 µm.
+    for (const double w : {60.0, 120.0, 240.0}) {
+        Case c;
+        Scene& s = c.scene;
+        s.kind = PatternKind::Multibeam;
+        s.material = plateMaterial();
+        s.multibeam.stripeWidthUm = w;
+        s.multibeam.stripePeriodUm = 5000;
+        s.blurSigma = blurs[(k++) % 4];
+        s.seed = uint64_t(3000 + n++);
+        c.page = PG_STRUCTURE;
+        char label[64];
+        std::snprintf(label, sizeof label, "multibeam %3.0fum", w);
+        c.label = label;
+        cases.push_back(c);
+    }
 }
 
 const char* pageName(int page) {
     return pageValues(page).name;
 }
 
+// The errors of one run of a procedure.
+struct Errors {
+    std::optional<double> dA, dR, dAng, dDiam, dLine;
+    std::string error; // why there are no errors to show
+    bool ran = false;
+};
+
 struct Row {
     int caseIndex = 0;
     std::string procedure;
-    std::optional<double> dA, dR, dAng, dDiam, dLine;
+    Errors e[2]; // WEIGHT, SUBPIXEL (the second only for procedures that follow the model)
     double ms = 0;
-    std::string error;       // why there are no errors to show
     bool loadFailed = false; // the image could not be written or loaded
 };
 
@@ -231,7 +354,18 @@ std::vector<Row> runCase(const Case& c, int index, const std::filesystem::path& 
     Exposure exp;
     exp.series = false;
     exp.idealNoise = c.noise;
-    const SynthImage img = makeImage(c.scene, Camera{}, exp, c.page);
+    SynthImage img = makeImage(c.scene, Camera{}, exp, c.page);
+    if (c.vignetting > 0) {
+        // Light falling off towards the corners, as a zero image taken at another place leaves.
+        Plane& p = img.corrected;
+        const double cx = p.width() / 2.0, cy = p.height() / 2.0;
+        const double r2 = cx * cx + cy * cy;
+        for (int y = 1; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                const double f = 1 - c.vignetting * ((x - cx) * (x - cx) + (y - cy) * (y - cy)) / r2;
+                p.setValue(x, y, uint32_t(std::lround(p.value(x, y) * f)));
+            }
+    }
     const Truth& t = img.truth;
     const auto fn = dir / ("case" + std::to_string(index) + ".TVN");
     const IoResult w = writeTvn(img, fn);
@@ -250,26 +384,36 @@ std::vector<Row> runCase(const Case& c, int index, const std::filesystem::path& 
         r.caseIndex = index;
         r.procedure = p.name;
         if (!w.ok || !load.ok) {
-            r.error = "failed: " + (w.ok ? load.message : w.message);
+            r.e[0].error = "failed: " + (w.ok ? load.message : w.message);
             r.loadFailed = true;
             rows.push_back(r);
             continue;
         }
-        // Every procedure starts from the image as loaded.
-        Workbench copy = *wb;
-        const auto t0 = std::chrono::steady_clock::now();
-        const Measured m = p.run(copy, t);
-        r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                   .count();
-        r.error = m.none;
-        const double areaTruth = p.area == AreaReference::Window ? t.windowDotArea : t.dotArea;
-        if (m.dotArea) r.dA = *m.dotArea - areaTruth;
-        if (m.stripeDark) r.dA = *m.stripeDark - t.stripeDarkShare;
-        const double rulingTruth = t.lineFrequencyLcm > 0 ? t.lineFrequencyLcm : t.rulingLcm;
-        if (m.rulingLcm && rulingTruth > 0) r.dR = 100 * (*m.rulingLcm - rulingTruth) / rulingTruth;
-        if (m.angleDeg) r.dAng = angleError(*m.angleDeg, t.angleDeg, t.lineWidthUm > 0 ? 180 : 90);
-        if (m.diameterUm && t.elementDiameterUm > 0) r.dDiam = *m.diameterUm - t.elementDiameterUm;
-        if (m.lineWidthUm && t.lineWidthUm > 0) r.dLine = *m.lineWidthUm - t.lineWidthUm;
+        for (int model = 0; model < (p.byEdgeModel ? 2 : 1); ++model) {
+            // Every procedure starts from the image as loaded.
+            Workbench copy = *wb;
+            copy.values.edgeModel = model ? EdgeModel::Subpixel : EdgeModel::Weight;
+            const auto t0 = std::chrono::steady_clock::now();
+            const Measured m = p.run(copy, t);
+            if (model == 0)
+                r.ms = std::chrono::duration<double, std::milli>(
+                           std::chrono::steady_clock::now() - t0)
+                           .count();
+            Errors& e = r.e[model];
+            e.ran = true;
+            e.error = m.none;
+            const double areaTruth = p.area == AreaReference::Window ? t.windowDotArea : t.dotArea;
+            if (m.dotArea) e.dA = *m.dotArea - areaTruth;
+            if (m.stripeDark) e.dA = *m.stripeDark - t.stripeDarkShare;
+            const double rulingTruth = t.lineFrequencyLcm > 0 ? t.lineFrequencyLcm : t.rulingLcm;
+            if (m.rulingLcm && rulingTruth > 0)
+                e.dR = 100 * (*m.rulingLcm - rulingTruth) / rulingTruth;
+            if (m.angleDeg)
+                e.dAng = angleError(*m.angleDeg, t.angleDeg, t.lineWidthUm > 0 ? 180 : 90);
+            if (m.diameterUm && t.elementDiameterUm > 0)
+                e.dDiam = *m.diameterUm - t.elementDiameterUm;
+            if (m.lineWidthUm && t.lineWidthUm > 0) e.dLine = *m.lineWidthUm - t.lineWidthUm;
+        }
         rows.push_back(r);
     }
     return rows;
@@ -303,22 +447,29 @@ struct Stat {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false;
+    bool quick = false, full = false;
     int threads = 2;
     std::filesystem::path keep;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0)
             quick = true;
+        else if (std::strcmp(argv[i], "--full") == 0)
+            full = true;
         else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
             threads = std::clamp(std::atoi(argv[++i]), 1, 16);
         else if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc)
             keep = argv[++i];
         else {
-            std::fputs("usage: accuracy_table [--quick] [--threads N] [--keep DIR]\n", stderr);
+            std::fputs("usage: accuracy_table [--quick | --full] [--threads N] [--keep DIR]\n",
+                       stderr);
             return 2;
         }
     }
     std::vector<Case> cases = buildCases();
+    if (full) {
+        int n = 0;
+        addWideCases(cases, n);
+    }
     if (quick) {
         std::vector<Case> some;
         for (size_t i = 0; i < cases.size(); i += 4)
@@ -358,48 +509,75 @@ int main(int argc, char** argv) {
         "dA: dot area, %% points; dR: ruling, %%; dAng: angle, degrees; dDiam: diameter, µm; "
         "dLine: line width, µm\n");
     std::printf(
-        "blur: Gaussian sigma in pixels; noise: %% of the substrate level; %d cases, %.1f s\n\n",
-        int(cases.size()), seconds);
-    std::printf("%-3s %-30s %-6s %4s %5s %-12s %8s %8s %8s %8s %8s %7s\n", "#", "pattern", "page",
-                "blur", "noise", "procedure", "dA", "dR", "dAng", "dDiam", "dLine", "ms");
-    std::map<std::string, std::map<std::string, std::array<Stat, 5>>> stats;
-    std::map<std::string, std::map<std::string, int>> missed; // rows without a result
+        "blur: Gaussian sigma in pixels; noise: %% of the substrate level; edge models WEIGHT "
+        "(W) and SUBPIXEL (S); %d cases%s, %.1f s\n\n",
+        int(cases.size()), full ? " (full)" : quick ? " (quick)" : "", seconds);
+    std::printf("%-3s %-34s %-6s %4s %5s %-12s %8s %8s %8s %8s %8s %8s %8s %8s %7s\n", "#",
+                "pattern", "page", "blur", "noise", "procedure", "dA W", "dA S", "dR", "dAng",
+                "dDiam W", "dDiam S", "dLine W", "dLine S", "ms");
+    // Summary columns: dR and dAng of the WEIGHT run, then dA, dDiam and dLine of each model.
+    std::map<std::string, std::map<std::string, std::array<Stat, 8>>> stats;
+    std::map<std::string, std::map<std::string, std::array<int, 2>>> missed; // without a result
     int failures = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         for (const Row& r : results[i]) {
             char group[48];
             std::snprintf(group, sizeof group, "blur %.1f noise %.0f", c.scene.blurSigma, c.noise);
-            if (!r.error.empty()) {
-                std::printf("%-3zu %-30s %-6s %4.1f %5.1f %-12s %s\n", i, c.label.c_str(),
+            const Errors& w = r.e[0];
+            const Errors& sp = r.e[1];
+            const bool wOk = w.error.empty();
+            const bool sOk = sp.ran && sp.error.empty();
+            if (r.loadFailed) ++failures;
+            for (const std::string& g : {std::string(group), std::string("all")}) {
+                if (!wOk) ++missed[r.procedure][g][0];
+                if (sp.ran && !sOk) ++missed[r.procedure][g][1];
+            }
+            if (!wOk && !sOk) {
+                std::printf("%-3zu %-34s %-6s %4.1f %5.1f %-12s %s\n", i, c.label.c_str(),
                             pageName(c.page), c.scene.blurSigma, c.noise, r.procedure.c_str(),
-                            r.error.c_str());
-                if (r.loadFailed) ++failures;
-                for (const std::string& g : {std::string(group), std::string("all")})
-                    ++missed[r.procedure][g];
+                            w.error.c_str());
                 continue;
             }
-            std::printf("%-3zu %-30s %-6s %4.1f %5.1f %-12s %s %s %s %s %s %7.1f\n", i,
+            auto pick = [](bool ok, const std::optional<double>& v) {
+                return ok ? v : std::optional<double>{};
+            };
+            std::printf("%-3zu %-34s %-6s %4.1f %5.1f %-12s %s %s %s %s %s %s %s %s %7.1f%s\n", i,
                         c.label.c_str(), pageName(c.page), c.scene.blurSigma, c.noise,
-                        r.procedure.c_str(), cell(r.dA).c_str(), cell(r.dR).c_str(),
-                        cell(r.dAng).c_str(), cell(r.dDiam).c_str(), cell(r.dLine).c_str(), r.ms);
+                        r.procedure.c_str(), cell(pick(wOk, w.dA)).c_str(),
+                        cell(pick(sOk, sp.dA)).c_str(), cell(pick(wOk, w.dR)).c_str(),
+                        cell(pick(wOk, w.dAng)).c_str(), cell(pick(wOk, w.dDiam)).c_str(),
+                        cell(pick(sOk, sp.dDiam)).c_str(), cell(pick(wOk, w.dLine)).c_str(),
+                        cell(pick(sOk, sp.dLine)).c_str(), r.ms,
+                        !wOk ? ("  W: " + w.error).c_str()
+                        : (sp.ran && !sOk) ? ("  S: " + sp.error).c_str()
+                                           : "");
             for (const std::string& g : {std::string(group), std::string("all")}) {
                 auto& s = stats[r.procedure][g];
-                s[0].add(r.dA), s[1].add(r.dR), s[2].add(r.dAng), s[3].add(r.dDiam),
-                    s[4].add(r.dLine);
+                if (wOk) {
+                    s[0].add(w.dR), s[1].add(w.dAng), s[2].add(w.dA), s[3].add(w.dDiam),
+                        s[4].add(w.dLine);
+                }
+                if (sOk) s[5].add(sp.dA), s[6].add(sp.dDiam), s[7].add(sp.dLine);
             }
         }
     }
-    std::printf("\nSummary: mean and largest absolute error; none: cases without a result\n");
-    std::printf("%-12s %-18s %13s %13s %13s %13s %13s %5s\n", "procedure", "group", "dA", "dR",
-                "dAng", "dDiam", "dLine", "none");
+    std::printf("\nSummary: mean and largest absolute error; none: cases without a result (W/S)\n");
+    std::printf("%-12s %-18s %13s %13s | %-13s %13s %13s | %-13s %13s %13s %7s\n", "procedure",
+                "group", "dR", "dAng", "W dA", "W dDiam", "W dLine", "S dA", "S dDiam", "S dLine",
+                "none");
     for (const auto& [proc, groups] : missed) // groups whose every case went without a result
         for (const auto& entry : groups)
             stats[proc][entry.first];
     for (const auto& [proc, groups] : stats)
-        for (const auto& [g, s] : groups)
-            std::printf("%-12s %-18s %s %s %s %s %s %5d\n", proc.c_str(), g.c_str(),
+        for (const auto& [g, s] : groups) {
+            const auto& m = missed[proc][g];
+            char none[16];
+            std::snprintf(none, sizeof none, "%d/%d", m[0], m[1]);
+            std::printf("%-12s %-18s %s %s | %s %s %s | %s %s %s %7s\n", proc.c_str(), g.c_str(),
                         s[0].text().c_str(), s[1].text().c_str(), s[2].text().c_str(),
-                        s[3].text().c_str(), s[4].text().c_str(), missed[proc][g]);
+                        s[3].text().c_str(), s[4].text().c_str(), s[5].text().c_str(),
+                        s[6].text().c_str(), s[7].text().c_str(), none);
+        }
     return failures == 0 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "app/value_text.h"
 #include "measure/film_burl.h"
 #include "measure/film_measure.h"
+#include "measure/line_measure.h"
 #include "measure/line_pattern.h"
 #include "measure/mask_measure.h"
 #include "measure/plate_measure.h"
@@ -186,6 +187,30 @@ Measured stripesRun(Workbench& wb, const synth::Truth& t) {
     return m;
 }
 
+bool singleLine(const synth::Truth& t, int) {
+    return t.kind == "line";
+}
+
+// The manual line width of the page (line mode, then a click on the line at the image centre,
+// where the rendered line passes): the line under the drag is fitted (DrawLine).
+Measured lineWidthRun(Workbench& wb, const synth::Truth&) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    NullProgress sink;
+    const MType type = wb.page == PG_PLATE  ? MT_PLATELINE
+                       : wb.page == PG_FILM ? MT_FILMLINE
+                                            : MT_LAMSLINE;
+    StartLineMode(wb, *ctx, type, nullptr, sink);
+    const TPoint c{ImWidth / 2, ImHeight / 2};
+    const LineDragResult r = CalcLine(wb, *ctx, c, c, 1, 500);
+    Measured m;
+    if (!r.dotsFound || r.fit.code == LO_NONE) {
+        m.none = "no line found";
+        return m;
+    }
+    m.lineWidthUm = wb.MyMess.LineWidth;
+    return m;
+}
+
 bool filmScreen(const synth::Truth& t, int page) {
     return page == PG_FILM && t.kind == "screen";
 }
@@ -201,12 +226,14 @@ bool plateBurls(const synth::Truth& t, int page) {
            t.elementDiameterUm <= 20;
 }
 
-// A film class shows the share of its own colour and the grid direction: back to the printing
-// share and the screen angle of the truth; the diameter is the label's (µm).
-Measured fromFilmClass(const Workbench& wb, const AnalysisContext& ctx, const synth::Truth& t) {
+// The mini-dot and cluster classes show the share of their own colour, the standard film
+// analysis the share of the dark (printing) dots; both show the grid direction: back to the
+// printing share and the screen angle of the truth; the diameter is the label's (µm).
+Measured fromFilmClass(const Workbench& wb, const AnalysisContext& ctx, const synth::Truth& t,
+                       bool darkShare = false) {
     Measured m = fromRecord(wb.MyMess);
     if (!m.dotArea) return m;
-    const bool dark = ctx.ActAlternative && ctx.ActAlternative->isBlack;
+    const bool dark = darkShare || (ctx.ActAlternative && ctx.ActAlternative->isBlack);
     if (dark != t.inkDark) m.dotArea = 100 - *m.dotArea;
     m.angleDeg = 90 - *m.angleDeg;
     m.diameterUm.reset();
@@ -221,7 +248,7 @@ Measured filmDots(Workbench& wb, const synth::Truth& t) {
     modes.ImgCaptured = true;
     NullProgress sink;
     AnalyzeFilmbtnClick(wb, *ctx, modes, FilmInputs{}, PlateView{}, sink);
-    return fromFilmClass(wb, *ctx, t);
+    return fromFilmClass(wb, *ctx, t, true);
 }
 
 Measured filmMini(Workbench& wb, const synth::Truth& t) {
@@ -326,21 +353,22 @@ Measured lamsDotsEdgeCalibrated(Workbench& wb, const synth::Truth& t) {
 
 const std::vector<Procedure>& procedures() {
     static const std::vector<Procedure> table{
-        {"threshold", AreaReference::Window, anyImage, thresholdShare},
-        {"lams-dots", AreaReference::Cell, lamsScreen, lamsDots},
-        {"plate-dots", AreaReference::Cell, plateScreen, plateDots},
-        {"line-pattern", AreaReference::Window, lamsLines, linePattern},
-        {"pixel-pattern", AreaReference::Cell, lamsCells, pixelPattern},
-        {"structure-cells", AreaReference::Cell, structureCells, structureCellsRun},
-        {"line-structure", AreaReference::Window, structureLines, structureLinesRun},
-        {"multibeam", AreaReference::Window, structureStripes, stripesRun},
-        {"film-dots", AreaReference::Cell, filmScreen, filmDots},
-        {"film-mini", AreaReference::Cell, filmMiniDots, filmMini},
-        {"film-cluster", AreaReference::Cell, filmScreen, filmCluster},
-        {"burl", AreaReference::Cell, plateBurls, burls},
+        {"threshold", AreaReference::Window, false, anyImage, thresholdShare},
+        {"lams-dots", AreaReference::Cell, true, lamsScreen, lamsDots},
+        {"plate-dots", AreaReference::Cell, true, plateScreen, plateDots},
+        {"line-pattern", AreaReference::Window, true, lamsLines, linePattern},
+        {"pixel-pattern", AreaReference::Cell, false, lamsCells, pixelPattern},
+        {"structure-cells", AreaReference::Cell, false, structureCells, structureCellsRun},
+        {"line-structure", AreaReference::Window, true, structureLines, structureLinesRun},
+        {"multibeam", AreaReference::Window, true, structureStripes, stripesRun},
+        {"line-width", AreaReference::Window, true, singleLine, lineWidthRun},
+        {"film-dots", AreaReference::Cell, true, filmScreen, filmDots},
+        {"film-mini", AreaReference::Cell, true, filmMiniDots, filmMini},
+        {"film-cluster", AreaReference::Cell, false, filmScreen, filmCluster},
+        {"burl", AreaReference::Cell, false, plateBurls, burls},
         // The film analyses join here the same way.
-        {"calibration", AreaReference::Cell, calibrationTarget, calibration},
-        {"lams-dots after edge calibration", AreaReference::Cell, lamsScreen,
+        {"calibration", AreaReference::Cell, false, calibrationTarget, calibration},
+        {"lams-dots after edge calibration", AreaReference::Cell, false, lamsScreen,
          lamsDotsEdgeCalibrated},
     };
     return table;

@@ -33,6 +33,8 @@ enum class AreaReference { Window, Cell };
 struct Procedure {
     std::string name;
     AreaReference area = AreaReference::Cell;
+    // The procedure's sizes follow the edge model: it is run once with each.
+    bool byEdgeModel = false;
     // Whether the procedure is meant for an image of this pattern on this page.
     std::function<bool(const synth::Truth&, int page)> applies;
     std::function<Measured(Workbench&, const synth::Truth&)> run;

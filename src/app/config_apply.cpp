@@ -1,5 +1,7 @@
 #include "app/config_apply.h"
 
+#include <QtGlobal>
+
 #include <cmath>
 
 #include "app/value_text.h"
@@ -20,6 +22,15 @@ void LoadCal(const Profile& inifile, Units& units, ProgramValues& values) {
     double edge = 0;
     values.ADDEDGE = IsVal(readRangedText(inifile, u"SEDGE").toStdString(), edge) ? edge : 0;
     values.ADDEDGEK = IsVal(readRangedText(inifile, u"KEDGE").toStdString(), edge) ? edge : 0;
+
+    // An unknown edge model keeps the whole-pixel sizes every stored figure was made with; the
+    // log says so once for each configuration that is applied.
+    const QString model =
+        inifile.readString(QStringLiteral("TAVIRONCAL"), u"EDGEMODEL", QStringLiteral("WEIGHT"));
+    values.edgeModel = EdgeModel::Weight;
+    if (!parseEdgeModel(model.toStdString(), values.edgeModel))
+        qWarning("TAVIRONCAL EDGEMODEL \"%s\" is neither WEIGHT nor SUBPIXEL; WEIGHT is used",
+                 qPrintable(model));
 }
 
 void applyConfig(const Config& cfg, Units& units, ProgramValues& values) {

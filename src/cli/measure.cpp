@@ -141,6 +141,7 @@ void startWorkbench(const Shared& sh, const MeasureOptions& opt,
                     const std::filesystem::path& homeDir, Workbench& wb) {
     wb.units = sh.units;
     wb.values = sh.values;
+    if (opt.edgeModel) wb.values.edgeModel = *opt.edgeModel;
     if (opt.units) wb.units.applyMode(*opt.units);
     if (opt.digits) wb.units.Digits = *opt.digits;
     applyUnitLabels(wb.units, wb.labels);
@@ -309,7 +310,8 @@ std::string measurementJson(const std::string& file, const Workbench& wb) {
     for (const auto& [name, v] : fields)
         j << ",\"" << name << "\":" << jsonNumber(v);
     j << ",\"PixelperInch\":" << jsonNumber(wb.units.PixelperInch)
-      << ",\"EdgeWeight\":" << jsonNumber(wb.values.ADDEDGE);
+      << ",\"EdgeWeight\":" << jsonNumber(wb.values.ADDEDGE)
+      << ",\"EdgeModel\":" << jsonString(edgeModelName(wb.values.edgeModel));
     j << ",\"CountAvg\":" << m.CountAvg << ",\"CountG\":" << m.CountG << ",\"CountK\":" << m.CountK
       << ",\"labels\":{";
     bool first = true;
@@ -423,6 +425,14 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
                 return false;
             }
             opt.multibeam = um;
+        } else if (a == "--edge-model") {
+            if (!value(i, a, v)) return false;
+            EdgeModel m = EdgeModel::Weight;
+            if (!parseEdgeModel(v, m)) {
+                error = "--edge-model must be WEIGHT or SUBPIXEL";
+                return false;
+            }
+            opt.edgeModel = m;
         } else if (a == "--screen") {
             // A fixed ruling for the dot runs, the target ruling for the calibration runs (which
             // take the text as typed and refuse what is no ruling themselves).
@@ -550,13 +560,16 @@ std::string measureHelp() {
          "  --annotation A    grid annotation of the pattern runs: diameter, size or area\n"
          "  --multibeam UM    half the nominal stripe width of StructureStreifen, in µm\n"
          "                    (default: the configuration's MULTIBEAM)\n"
+         "  --edge-model M    WEIGHT (whole pixels plus edge length x SEDGE) or SUBPIXEL\n"
+         "                    (sub-pixel edges) for this run (default: the device file's\n"
+         "                    EDGEMODEL, WEIGHT when none)\n"
          "  --screen R        fixed screen ruling as typed into the page's Fix dialog (in the\n"
          "                    ruling unit shown; 0 or below: none); for Calibbtn the ruling\n"
          "                    of the calibration target in L/cm (default: \"REFLCM\")\n"
          "  --size-limit UM   largest micro dot of KodakDotbtn in µm (default 20)\n"
          "  --contrast P      structure contrast of KodakDotbtn, -10 to 30 (default 0)\n"
          "  --json            one JSON object per file: file, type, every record field,\n"
-         "                    PixelperInch, EdgeWeight, labels\n"
+         "                    PixelperInch, EdgeWeight, EdgeModel, labels\n"
          "  --overlay OUT.png write the result image; with several files OUT-1.png, OUT-2.png...\n"
          "  --statistics OUT.txt  collect the records in the order given, as the statistics\n"
          "                    tabs do (one type, at most 100), and write the text export\n"

@@ -35,6 +35,7 @@ struct MeasureOptions {
     std::optional<std::string> patternRuling; // --pattern-ruling R (WSILcm, WSILcmPlate)
     std::optional<int> annotation;            // --annotation diameter|size|area (0, 1, 2)
     std::optional<int> multibeam;             // --multibeam UM (Gravurewidth)
+    std::optional<EdgeModel> edgeModel;       // --edge-model WEIGHT|SUBPIXEL (this run only)
     std::optional<double> screen;             // --screen R: fixed ruling as typed into Fix
     std::string sizeLimit = "20";             // --size-limit UM (burls)
     int contrast = 0;                         // --contrast P, -10 .. 30 (burls)

@@ -251,6 +251,23 @@ QString Config::serverSaveRoot(const QString& homeDir) const {
     return TCPIPSAVEROOT.isEmpty() ? homeDir + QStringLiteral("/TCPIP") : TCPIPSAVEROOT;
 }
 
+const char* edgeModelName(EdgeModel m) {
+    return m == EdgeModel::Subpixel ? "SUBPIXEL" : "WEIGHT";
+}
+
+bool parseEdgeModel(std::string_view text, EdgeModel& m) {
+    const QString t = QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed().toUpper();
+    if (t == QLatin1String("WEIGHT")) {
+        m = EdgeModel::Weight;
+        return true;
+    }
+    if (t == QLatin1String("SUBPIXEL")) {
+        m = EdgeModel::Subpixel;
+        return true;
+    }
+    return false;
+}
+
 void CheckImgSeq(ImgSeqTable& Imgseq) {
     for (auto& row : Imgseq) {
         int& f = row[0];

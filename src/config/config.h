@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "config/profile.h"
@@ -136,9 +137,19 @@ QString configRangeProblem(const ConfigKey& k, const QString& value);
 // line) for a number outside the range.
 QString readRangedText(const Profile& file, QStringView key);
 
+// How dot sizes and widths are measured (device key "EDGEMODEL" of "TAVIRONCAL"): whole pixels
+// plus the edge length times the edge weight "SEDGE" (the default), or sub-pixel edges.
+enum class EdgeModel { Weight = 0, Subpixel = 1 };
+// "WEIGHT" or "SUBPIXEL".
+const char* edgeModelName(EdgeModel m);
+// Reads "WEIGHT" or "SUBPIXEL", case and surrounding blanks ignored; false (m unchanged) for
+// anything else.
+bool parseEdgeModel(std::string_view text, EdgeModel& m);
+
 // Program-wide values set from the configuration besides the units.
 struct ProgramValues {
     double ADDEDGE = 1.9;   // edge weight of the dot size
+    EdgeModel edgeModel = EdgeModel::Weight;
     double ADDEDGEK = -2.9; // second edge weight, kept for the plate
     int GGain = 80;         // camera gain of the Camera page's live view
     int Gravurewidth = 240; // multibeam engraving width

@@ -9,6 +9,7 @@
 #include "analysis/dot_paint.h"
 #include "analysis/grid.h"
 #include "analysis/plane_canvas.h"
+#include "analysis/subpixel_edge.h"
 #include "app/value_text.h"
 #include "app/view_empty.h"
 #include "config/service_password.h"
@@ -178,9 +179,23 @@ CalOutcome CalEdgebtnClick(Workbench& wb, const AnalysisContext& ctx, Calibratio
                                    "\" is no percentage between 0 and 100.");
     if (!(cls->distance > 0) || cls->Count <= 0)
         return CalOutcome::refused("The target has no screen period.");
-    if (!(cls->edgelen > 0)) return CalOutcome::refused("The target dots have no edge pixels.");
     // The class holds the dark dots or the light ones; its share follows from the dark share.
     const double share = (cls->isBlack ? nominal : 100 - nominal) / 100;
+    // Residuals of both models on the target, in points of the dark share.
+    auto darkShare = [&](double area) {
+        const double a = area / (cls->distance * cls->distance) * 100;
+        return cls->isBlack ? a : 100 - a;
+    };
+    state.WeightResidual = darkShare(cls->area + wb.values.ADDEDGE * cls->edgelen) - nominal;
+    state.SubpixelResidual.reset();
+    {
+        LevelMap levels;
+        levels.build(wb.dbmp, 0, ctx.ThImage);
+        const double a = SubpixelClassArea(*cls, wb.dbmp, 0, ctx.GResult, levels, ctx.GDotList);
+        if (a >= 0) state.SubpixelResidual = darkShare(a) - nominal;
+    }
+    wb.labels.set("CalModelRes", edgeModelResiduals(state));
+    if (!(cls->edgelen > 0)) return CalOutcome::refused("The target dots have no edge pixels.");
     const std::optional<double> w = edgeWeightFor(cls->area, cls->edgelen, cls->distance, share);
     if (!w) {
         const double raw = (share * cls->distance * cls->distance - cls->area) / cls->edgelen;
@@ -192,6 +207,22 @@ CalOutcome CalEdgebtnClick(Workbench& wb, const AnalysisContext& ctx, Calibratio
     wb.values.ADDEDGE = *w;
     wb.labels.set("CalEdgeLabel", SetVal(3, *w));
     return CalOutcome::success();
+}
+
+CalOutcome CalEdgeModelChange(Workbench& wb, CalibrationState& state, EdgeModel model) {
+    if (!state.unlocked) return CalOutcome::refused(Locked);
+    state.EdgeModelChoice = model;
+    wb.values.edgeModel = model;
+    return CalOutcome::success();
+}
+
+std::string edgeModelResiduals(const CalibrationState& state) {
+    auto text = [](const std::optional<double>& r) {
+        if (!r || !std::isfinite(*r)) return std::string("---");
+        return (*r >= 0 ? "+" : "") + trimmed(SetVal(2, *r));
+    };
+    return std::string(edgeModelName(EdgeModel::Weight)) + " " + text(state.WeightResidual) +
+           " / " + edgeModelName(EdgeModel::Subpixel) + " " + text(state.SubpixelResidual);
 }
 
 CalOutcome CreateINIClick(const QString& homeDir, Profile& cf, const Workbench& wb,
@@ -224,6 +255,11 @@ CalOutcome CreateINIClick(const QString& homeDir, Profile& cf, const Workbench& 
         const QString w = QString::fromStdString(realToProfileText(*state.EdgeWeight));
         dev.push_back({SecCal, QStringLiteral("SEDGE"), w});
         act.push_back({SecCal, QStringLiteral("SEDGE"), w});
+    }
+    if (state.EdgeModelChoice) {
+        const QString m = QString::fromLatin1(edgeModelName(*state.EdgeModelChoice));
+        dev.push_back({SecCal, QStringLiteral("EDGEMODEL"), m});
+        act.push_back({SecCal, QStringLiteral("EDGEMODEL"), m});
     }
 
     // Template + keys make the new file; a missing template leaves only the keys.

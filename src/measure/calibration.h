@@ -42,6 +42,11 @@ struct CalibrationState {
     uint64_t targetGeneration = 0;        // ctx.ResultGeneration after the measurement
     double targetScale = 0;           // PixelperInch the class was measured (or calibrated) with
     std::optional<double> EdgeWeight; // edge weight derived by CalEdgebtn
+    // Residuals of the target's dot area against its nominal area (points) that CalEdgebtn
+    // measured: with whole pixels and the edge weight in force before it, and with sub-pixel
+    // edges (which need no weight).
+    std::optional<double> WeightResidual, SubpixelResidual;
+    std::optional<EdgeModel> EdgeModelChoice; // the model the operator chose on the page
 };
 
 // Outcome of a button: ok, or the reason of the refusal for the operator.
@@ -89,13 +94,25 @@ CalOutcome CalibbtnClick(Workbench& wb, const AnalysisContext& ctx, CalibrationS
 std::optional<double> edgeWeightFor(double area, double edgelen, double distance, double share);
 
 // CalEdgebtnClick: derives the edge weight from the fresh target class and the nominal dot area
-// of CalDotAreaEdit; ADDEDGE takes it at once and "CalEdgeLabel" shows it. Refused while locked,
-// without a fresh target, for a nominal area outside (0, 100) or when edgeWeightFor refuses.
+// of CalDotAreaEdit; ADDEDGE takes it at once and "CalEdgeLabel" shows it. Before that it
+// measures the residual of both edge models on the target ("CalModelRes", see
+// edgeModelResiduals), so that the operator can choose the model. Refused while locked,
+// without a fresh target, for a nominal area outside (0, 100) or when edgeWeightFor refuses (the
+// residuals are shown all the same).
 CalOutcome CalEdgebtnClick(Workbench& wb, const AnalysisContext& ctx, CalibrationState& state);
 
+// The edge model chosen on the page (CalEdgeModel): in force at once, written by CreateINIClick
+// as "EDGEMODEL". Refused while locked.
+CalOutcome CalEdgeModelChange(Workbench& wb, CalibrationState& state, EdgeModel model);
+
+// The text of "CalModelRes": the two residuals of the last CalEdgebtn, e.g.
+// "WEIGHT +0.43 / SUBPIXEL -0.05"; "---" for a model without a residual.
+std::string edgeModelResiduals(const CalibrationState& state);
+
 // CreateINIClick: writes the device file CALReports/<serial>_TAVIRON.INI (template
-// "DEFAULT_TAVIRON.INI" when present + "BRAND", "SERIAL", "PIXELPERINCH" and, once derived,
-// "SEDGE") in one atomic write, then "PIXELPERINCH", "REFLCM", "REFDOT" (and "SEDGE") into the
+// "DEFAULT_TAVIRON.INI" when present + "BRAND", "SERIAL", "PIXELPERINCH" and, once derived or
+// chosen, "SEDGE" and "EDGEMODEL") in one atomic write, then "PIXELPERINCH", "REFLCM", "REFDOT"
+// (and "SEDGE", "EDGEMODEL") into the
 // active configuration file in one atomic rewrite; SerialNo := the padded serial. Refused while
 // locked or for a serial that is not isValidSerial after padding. On any failure the reason
 // names the file and both files keep their previous bytes. beforeCommit (tests) runs before each

@@ -5,6 +5,7 @@
 
 #include "analysis/alternatives.h"
 #include "analysis/neighbours.h"
+#include "analysis/subpixel_edge.h"
 #include "app/value_text.h"
 #include "imaging/grey_planes.h"
 
@@ -44,6 +45,18 @@ PSortedDotList dominantColourClass(AnalysisContext& ctx) {
     GetNachbarn(cls, cls->dots);
     cls->distance = GetNachbarAbstand(cls->dots, cls->alpha, 1.25, 5);
     return cls;
+}
+
+bool applyEdgeModel(EdgeModel model, AnalysisContext& ctx, const Plane& grey,
+                    PSortedDotList classes) {
+    if (model != EdgeModel::Subpixel || !classes) return false;
+    LevelMap levels;
+    levels.build(grey, 0, ctx.ThImage);
+    if (!levels.valid()) return false;
+    bool any = false;
+    for (PSortedDotList c = classes; c; c = c->next)
+        any |= ApplySubpixelSizes(*c, grey, 0, ctx.GResult, levels, ctx.GDotList);
+    return any;
 }
 
 void makeOnlyAlternative(AnalysisContext& ctx, PSortedDotList c) {

@@ -24,6 +24,14 @@ void rebuildPageGrey(Workbench& wb, int page);
 // grid period (tolerances 1.25 and 5); the dots of the other colour are given back.
 PSortedDotList dominantColourClass(AnalysisContext& ctx);
 
+// Under the sub-pixel edge model: the dots of the class and of every class linked after it
+// measured anew from the grey values of grey (channel 0) around their edges, and the classes'
+// mean sizes and edge lengths with them (ApplySubpixelSizes). The segmentation in ctx (label and
+// threshold planes) must be the one of grey. Nothing changes under the weight model or when the
+// picture shows no two levels. True when the sizes were measured anew.
+bool applyEdgeModel(EdgeModel model, AnalysisContext& ctx, const Plane& grey,
+                    PSortedDotList classes);
+
 // The class becomes the only alternative (and the active one).
 void makeOnlyAlternative(AnalysisContext& ctx, PSortedDotList c);
 

@@ -57,13 +57,14 @@ void fillFilmThreshold(const Workbench& wb, AnalysisContext& ctx, bool towardsDa
     FillLocalTh(ctx, towardsDark ? (3 * th + wb.aHist.l) / 4 : (3 * th + wb.aHist.r) / 4);
 }
 
-// A film display of the record's type. A film dot class always shows the share of its own dots,
-// as the analysis shows it (with the density flag it ran with); the mini-dot and cluster
-// classes are shown with the window's flag, as they were measured.
+// A film display of the record's type. A film dot class always shows the share of the printing
+// (dark) dots, whichever colour the class has, as the analysis shows it (with the density flag
+// it ran with); the mini-dot and cluster classes are shown with the window's flag, as they were
+// measured.
 void showRecordType(Workbench& wb, const AnalysisContext& ctx, const FilmModes& modes,
                     const FilmView& view) {
     const bool filmDot = wb.MyMess.aType == MT_FILMDOT;
-    ShowFilmAlternative(wb, ctx, ctx.ActAlternative, filmDot, false, modes.GFScreen,
+    ShowFilmAlternative(wb, ctx, ctx.ActAlternative, false, false, modes.GFScreen,
                         filmDot || wb.isDens, view);
 }
 
@@ -177,10 +178,12 @@ void AnalyzeStandardFilm(Workbench& wb, AnalysisContext& ctx, FilmModes& modes,
     // 4. Segmentation, dot sizes and alternatives.
     AnalyzeTRANSImage(ctx, wb.dbmp, wb.rbmp, roundedInput(modes.GFScreen), progress,
                       roundedInput(tau), tau >= 50, modes.maxf, modes.maxfcm, wb.values.ADDEDGE);
+    applyEdgeModel(wb.values.edgeModel, ctx, wb.dbmp, ctx.GAlternative);
 
-    // 5. The first class.
+    // 5. The first class, as the share of the printing dots: a class of the clear holes between
+    // them (a film above 50 %) shows the complement of its own share.
     ctx.ActAlternative = ctx.GAlternative;
-    ShowFilmAlternative(wb, ctx, ctx.ActAlternative, true, false, modes.GFScreen, wb.isDens, view);
+    ShowFilmAlternative(wb, ctx, ctx.ActAlternative, false, false, modes.GFScreen, wb.isDens, view);
     progress.progress(100);
 }
 
@@ -216,6 +219,7 @@ void AnalyzeFilm(Workbench& wb, AnalysisContext& ctx, FilmModes& modes, const Fi
     IgnoreChainDots(cls);
     progress.progress(80);
     makeOnlyAlternative(ctx, cls);
+    applyEdgeModel(wb.values.edgeModel, ctx, wb.dbmp, cls);
     ShowFilmAlternative(wb, ctx, cls, false, false, modes.GFScreen, wb.isDens, view);
     progress.progress(100);
 }
@@ -333,7 +337,7 @@ FilmOutcome ManFilmbtnClick(Workbench& wb, AnalysisContext& ctx, FilmModes& mode
         progress.progress(80);
         makeOnlyAlternative(ctx, cls);
         wb.MyMess.aType = MT_FILMDOT;
-        ShowFilmAlternative(wb, ctx, cls, true, false, modes.GFScreen, true, view);
+        ShowFilmAlternative(wb, ctx, cls, false, false, modes.GFScreen, true, view);
         progress.progress(100);
         modes.ManOn = true;
     }

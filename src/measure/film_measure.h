@@ -71,7 +71,8 @@ int PrepareFilm(Workbench& wb);
 
 // The standard film analysis after the preparation (AnalyzeStandardFilm): threshold plane
 // (3 TH + l) div 4, classes by AnalyzeTRANSImage with the fixed screen Round(GFScreen), the
-// tolerance of PlateDotTol (fuzzy from 50), no frequency hint; the first class shown (inv).
+// tolerance of PlateDotTol (fuzzy from 50), no frequency hint; the first class shown as the share
+// of the printing (dark) dots, also when the class holds the clear holes above 50 %.
 void AnalyzeStandardFilm(Workbench& wb, AnalysisContext& ctx, FilmModes& modes,
                          const FilmInputs& in, const FilmView& view, ProgressSink& progress);
 

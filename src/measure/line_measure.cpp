@@ -1,10 +1,12 @@
 #include "measure/line_measure.h"
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "analysis/plane_canvas.h"
 #include "analysis/segmentation.h"
+#include "analysis/subpixel_edge.h"
 #include "app/value_text.h"
 #include "app/view_empty.h"
 #include "imaging/geometry.h"
@@ -92,6 +94,33 @@ std::array<LineSegment, 2> fittedLineSegments(const LineFit& fit) {
     return s;
 }
 
+namespace {
+
+// Width of the band (the line, or the gap) between the two fitted edges from the coverage of
+// the grey values across it: profiles along the middle line within the circle of the fit.
+// Negative when the picture shows no two levels.
+double subpixelLineWidth(const Workbench& wb, const AnalysisContext& ctx,
+                         const LineDragResult& res, bool dark) {
+    LevelMap levels;
+    levels.build(wb.dbmp, 0, ctx.ThImage);
+    const double m = double(res.fit.m0 + res.fit.m1) / 2, c = double(res.fit.c0 + res.fit.c1) / 2;
+    const TPoint pc = std::abs(res.p1.X - res.p2.X) < 10 ? res.p1 : res.centre;
+    double cx = 0, cy = 0, dir = 0;
+    if (res.fit.code == LO_Y_OF_X) {
+        cx = pc.X, cy = m * cx + c;
+        dir = std::atan2(m, 1.0);
+    } else {
+        cy = pc.Y, cx = m * cy + c;
+        dir = std::atan2(1.0, m);
+    }
+    // Across the band: its fitted width and room for the blur on both sides.
+    const double halfWidth = double(res.fit.d) / 2 + 6;
+    return BandWidth(wb.dbmp, 0, levels, dark, cx, cy, dir * 180 / std::numbers::pi,
+                     0.8 * res.radius, halfWidth);
+}
+
+} // namespace
+
 LineDragResult CalcLine(Workbench& wb, AnalysisContext& ctx, TPoint p1, TPoint p2, int ZoomOn,
                         double lineLength) {
     LineDragResult res;
@@ -130,9 +159,16 @@ LineDragResult CalcLine(Workbench& wb, AnalysisContext& ctx, TPoint p1, TPoint p
         DrawNotLine(wb.rbmp, *A, *B, ctx.GResult, EdgeGreen.r, EdgeGreen.g, EdgeGreen.b,
                     TRect{p1.X, 1, p2.X - 1, 1021}, res.centre, res.radius, res.fit);
 
-    // 6. The width.
+    // 6. The width: between the fitted edge pixels, or under the sub-pixel edge model the
+    // coverage across the band between them, averaged along it.
     if (res.fit.code != LO_NONE) {
-        const double d = double(res.fit.d);
+        double d = double(res.fit.d);
+        if (wb.values.edgeModel == EdgeModel::Subpixel) {
+            const double sub = subpixelLineWidth(wb, ctx, res, std::abs(p1.X - p2.X) < 10
+                                                                    ? A->isblack
+                                                                    : !A->isblack);
+            if (sub > 0) d = sub;
+        }
         wb.MyMess.LineWidth = u.lengthStored(d);
         res.widthLabel = widthLabelOfPage(wb.page);
         if (!res.widthLabel.empty())

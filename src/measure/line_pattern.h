@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/analysis_context.h"
+#include "analysis/subpixel_edge.h"
 #include "app/progress.h"
 #include "app/workbench.h"
 #include "imaging/plane.h"
@@ -28,6 +29,20 @@ struct LinePatternTexts {
 };
 LinePatternTexts linePatternTexts(const Units& u, double P1, double P2, double maxfcm,
                                   double maxf2);
+
+// The dark share of a line pattern, weighted towards the centre: the share of pixels darker
+// than TH (GetWProc) under the weight model; under the sub-pixel edge model the dark coverage,
+// and the lines measured across (MeasureLineProfile).
+struct DarkLineShare {
+    double share = 0;
+    LineProfile profile; // none (width < 0) under the weight model
+};
+DarkLineShare darkLineShare(const Workbench& wb);
+// Width of the dark lines in pixels from the profile, when its line period agrees within 3 %
+// with the pattern's dominant frequency maxf (GetMaxFreq); negative otherwise (the width then
+// follows from the share and the period).
+double darkLineWidthPx(const DarkLineShare& d, double maxf);
+
 
 // AutoLineClick: fills MyMess (DotArea, and with a dominant frequency on the LAMS page
 // LineWidth, LineTol, Periode1, Periode2, Freq1, Freq2) and the labels DotAreaCapMask,

@@ -49,7 +49,7 @@ void meanAreas(PDot chain, double& dark, double& light) {
 
 PSortedDotList MaskDotClass(Workbench& wb, AnalysisContext& ctx,
                             const std::function<void(AnalysisContext&)>& fillThreshold,
-                            double edgeWeight, ProgressSink& sink) {
+                            double edgeWeight, ProgressSink& sink, EdgeModel model) {
     // 1. Fresh result. The dots are cut from the grey plane itself: the segmentation only reads
     // it, so a scratch copy would change nothing.
     sink.progress(0);
@@ -84,6 +84,7 @@ PSortedDotList MaskDotClass(Workbench& wb, AnalysisContext& ctx,
     IgnoreChainDots(cls);
     sink.progress(80);
     makeOnlyAlternative(ctx, cls);
+    applyEdgeModel(model, ctx, scratch, cls);
     return cls;
 }
 
@@ -92,7 +93,7 @@ void AnalyzeMask(Workbench& wb, AnalysisContext& ctx, const MaskParams& params, 
     BusyScope busy(sink);
     const PSortedDotList cls = MaskDotClass(
         wb, ctx, [&wb](AnalysisContext& c) { fillMaskThreshold(wb, c); }, wb.values.ADDEDGE,
-        sink);
+        sink, wb.values.edgeModel);
 
     // 5. Show.
     ShowMaskAlternative(wb, ctx, cls, params.DSF, false, params, view, sink);

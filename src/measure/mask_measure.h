@@ -23,9 +23,11 @@ namespace taviron {
 // (fillThreshold), segmentation of dbmp, pruning by the mean dark and light areas, inner dots,
 // dot sizes with the given edge weight, the dominant colour as the class with its grid period,
 // only the dots that fit one grid cell; the class becomes the only alternative. Progress 0 to 80.
+// Under the sub-pixel edge model the class's sizes are then measured anew (applyEdgeModel).
 PSortedDotList MaskDotClass(Workbench& wb, AnalysisContext& ctx,
                             const std::function<void(AnalysisContext&)>& fillThreshold,
-                            double edgeWeight, ProgressSink& sink);
+                            double edgeWeight, ProgressSink& sink,
+                            EdgeModel model = EdgeModel::Weight);
 
 // AnalyzeMask(UseLocalTH false): segments dbmp at a threshold between TH and the bright (or, in
 // the density view, the dark) population, prunes, measures the dots, keeps the dominant colour as

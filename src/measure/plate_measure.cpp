@@ -124,6 +124,7 @@ PlateOutcome AnalyzePlateBtnClick(Workbench& wb, AnalysisContext& ctx, PlateMode
     modes.maxfcm = 0;
     AnalyzeTRANSImage(ctx, wb.dbmp, wb.rbmp, roundedInput(modes.GScreen), progress, t, t >= 50,
                       modes.maxf, modes.maxfcm, wb.values.ADDEDGE);
+    applyEdgeModel(wb.values.edgeModel, ctx, wb.dbmp, ctx.GAlternative);
 
     // 4. Dark and light are swapped in a density plane.
     if (wb.isDens)

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "analysis/plane_canvas.h"
+#include "analysis/subpixel_edge.h"
 #include "app/value_text.h"
 #include "app/view_empty.h"
 #include "config/language.h"
@@ -240,6 +241,28 @@ int stripeCentre(const std::vector<uint32_t>& P, int G, int halfWidth) {
     return c;
 }
 
+bool stripeEdges(const std::vector<uint32_t>& P, int G, int K, int c, double& left,
+                 double& right) {
+    if (G < 3 || K < 1 || c < 0 || c >= G) return false;
+    auto p = [&](int g) { return double(P[size_t(g)]) / K; };
+    double in = p(c), out = p(0);
+    for (int g = std::max(0, c - 1); g <= std::min(G - 1, c + 1); ++g)
+        in = std::max(in, p(g));
+    for (int g = 0; g < G; ++g)
+        out = std::min(out, p(g));
+    // A stripe is darker than the surface around it by more than the pattern's own spread.
+    if (in - out < 3) return false;
+    const double mid = (in + out) / 2;
+    int a = c;
+    while (a > 0 && p(a - 1) >= mid) --a;
+    int b = c;
+    while (b + 1 < G && p(b + 1) >= mid) ++b;
+    if (a == 0 || b == G - 1) return false;
+    left = a - (p(a) - mid) / (p(a) - p(a - 1));
+    right = b + (p(b) - mid) / (p(b) - p(b + 1));
+    return true;
+}
+
 double stripeDarkness(const std::vector<int32_t>& H, int V) {
     const double top = H[size_t(V)];
     double S0 = 0, S1 = 0;
@@ -335,26 +358,76 @@ StripeResult LocalDensbtnClick(Workbench& wb, AnalysisContext& ctx, int Gravurew
     r.c = stripeCentre(r.P, r.G, Gravurewidth / 20);
     r.li = std::max(r.c - Gravurewidth / 10, 0);
     r.ri = std::min(r.c + Gravurewidth / 10, std::max(r.G - 1, 0));
+    const bool edges = stripeEdges(r.P, r.G, r.K, r.c, r.left, r.right);
+    if (edges) {
+        // The window marks the stripe as found.
+        r.li = std::clamp(int(std::ceil(r.left)), 0, std::max(r.G - 1, 0));
+        r.ri = std::clamp(int(std::floor(r.right)), r.li, std::max(r.G - 1, 0));
+    }
     drawProfile(r);
     L.set("StructResLabel", measResult(lang, lang::measresult::StripeWidth) + " " +
                                 std::to_string(2 * Gravurewidth) + "µm");
 
-    // 9. Darkness histogram of the stripe window.
+    // 9. Darkness of the stripe. The sample windows are wider than a narrow stripe, so the
+    // samples of the profile mix in the surface beside it: the stripe's edges are taken from the
+    // profile (its half-way crossings keep the stripe's width whatever the window), and the
+    // darkness is sampled anew over the pixel columns between them, less a margin for the blur,
+    // in windows of the samples' height. The width setting only seeds the search.
+    // The grey plane itself: the sample picture (A) carries the numbers drawn on it.
+    const Plane& G = wb.dbmp;
     std::fill(r.H.begin(), r.H.end(), 0);
     r.V = 0;
-    for (int k = 0; k < r.K; ++k)
-        for (int g = r.li; g <= r.ri && g < r.G; ++g) {
-            const int X = sampleDarkness(r.samples[size_t(g) + size_t(k) * r.G].v);
-            if (++r.H[size_t(X)] > r.H[size_t(r.V)]) r.V = X;
+    std::vector<double> X;
+    if (edges) {
+        constexpr int Margin = 6; // pixels: blur and the uncertainty of the edges
+        r.widthUm = (r.right - r.left) * 10;
+        r.bandX0 = std::max(0, int(std::ceil(h + r.left * J)) + Margin);
+        r.bandX1 = std::min(G.width() - 1, int(std::floor(h + r.right * J)) - Margin);
+        if (r.bandX1 - r.bandX0 + 1 < J) {
+            r.message = "The stripe is too narrow to sample inside its edges.";
+            r.bandX1 = r.bandX0 - 1;
         }
+    } else {
+        r.message = "No stripe darker than the surface around it was found.";
+    }
+    if (r.bandX1 >= r.bandX0) {
+        LevelMap levels;
+        const bool sub = wb.values.edgeModel == EdgeModel::Subpixel;
+        if (sub) levels.build(G, 0, r.threshold);
+        for (int k = 0; k < r.K; ++k) {
+            const int y = h + roundInt(k * J);
+            double dark = 0;
+            int64_t n = 0;
+            for (int yy = std::max(0, y - h); yy <= std::min(G.height() - 1, y + h); ++yy) {
+                const uint8_t* row = G.row(yy);
+                for (int x = r.bandX0; x <= r.bandX1; ++x, ++n) {
+                    if (sub && levels.valid())
+                        dark += levels.coverage(row[3 * x], x, yy, true);
+                    else
+                        dark += row[3 * x] > r.threshold ? 0 : 1;
+                }
+            }
+            if (n == 0) continue;
+            X.push_back(100.0 * dark / double(n));
+            const int bin = std::clamp(roundInt(X.back()), 0, StripeHistBins - 1);
+            if (++r.H[size_t(bin)] > r.H[size_t(r.V)]) r.V = bin;
+        }
+    }
 
-    // 10. Histogram picture and the dominant darkness of the stripe.
+    // 10. Histogram picture and the dominant darkness of the stripe: the mean of the samples in
+    // the bins above a third of the mode's count.
     drawStripeHist(r);
-    if (r.H[size_t(r.V)] > 0) {
-        r.R = stripeDarkness(r.H, r.V);
+    if (!X.empty() && r.H[size_t(r.V)] > 0) {
+        double s = 0;
+        int n = 0;
+        for (double x : X) {
+            const int bin = std::clamp(roundInt(x), 0, StripeHistBins - 1);
+            if (r.H[size_t(bin)] > r.H[size_t(r.V)] / 3.0) s += x, ++n;
+        }
+        r.R = n > 0 ? s / n : stripeDarkness(r.H, r.V);
         r.hasR = true;
         Msg.DotArea = r.R;
-        L.set("SDotAreaRes", MFTStr(ffFixed, 5, 1, r.R));
+        L.set("SDotAreaRes", MFTStr(ffFixed, 5, 1, r.R) + "%");
     }
 
     // 11. Type of the record; the stripe darkness replaces the structure area.

@@ -48,6 +48,10 @@ struct StripeResult {
     int c = 0, li = 0, ri = 0, e = 0;  // stripe centre, window, last profile column
     double R = 0;                      // dominant darkness of the stripe (percent)
     bool hasR = false;                 // a sample lay inside the stripe window
+    double left = 0, right = 0;        // stripe edges in the profile (sample columns)
+    double widthUm = 0;                // stripe width between them (0: no stripe found)
+    int bandX0 = 0, bandX1 = -1;       // pixel columns whose samples lie inside the stripe
+    std::string message;               // why there is no stripe darkness
     std::vector<SampleText> texts;     // the numbers drawn on the sample picture
     Plane structImg, sobel;            // the pictures written as STRUCTIMG.bmp and SOBEL.bmp
     Plane StripImage;                  // profile picture (3e + 2) × 120
@@ -69,6 +73,12 @@ void sampleLightShares(const Plane& grey, const TIntImage& thresholds, double J,
 // Centre of the stripe in the profile: from G div 2, the centroid (squared weights) of the
 // columns c ± halfWidth, repeated until it stays put (at most 21 passes).
 int stripeCentre(const std::vector<uint32_t>& P, int G, int halfWidth);
+
+// Edges of the stripe around column c of the column profile P (G columns, K rows): where the
+// mean darkness crosses the middle between the stripe's centre and the lightest columns, linear
+// between columns. False when the profile shows no stripe or the stripe runs out of the picture.
+bool stripeEdges(const std::vector<uint32_t>& P, int G, int K, int c, double& left,
+                 double& right);
 
 // R of the stripe histogram: the bins above a third of the mode's count, weighted by their
 // squared counts: S1 / S0 − 1 with S0 = Σ H², S1 = Σ (i + 1) H².

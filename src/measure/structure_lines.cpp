@@ -1,4 +1,5 @@
 #include "measure/structure_lines.h"
+#include "measure/line_pattern.h"
 
 #include <QString>
 
@@ -40,7 +41,8 @@ LinePatternResult StructAutoLineClick(Workbench& wb, AnalysisContext& ctx, const
                   .toStdString());
 
     // 2. Dark share (the complement of the weighted light share), weighted towards the centre.
-    const double p = 1 - GetWProc(wb.dbmp, wb.aHist.TH, 0);
+    const DarkLineShare dl = darkLineShare(wb);
+    const double p = dl.share;
     res.darkShare = p;
     L.set("SStructAreaREs", SetVal(dg, 100 * p) + "%");
     M.DotArea = 100 * p;
@@ -58,7 +60,8 @@ LinePatternResult StructAutoLineClick(Workbench& wb, AnalysisContext& ctx, const
         const double P1 = 1024 / wb.maxf * 25.4 / ppi;
         // Without a secondary ring there is no second period (rather than a division by 0).
         const double P2 = wb.maxf2 > 0 ? 1024 / wb.maxf2 * 25.4 / ppi : 0;
-        M.LineWidth = P1 * 1000 * p;
+        const double wpx = darkLineWidthPx(dl, wb.maxf);
+        M.LineWidth = wpx > 0 ? wpx * 25400 / ppi : P1 * 1000 * p;
         M.LineTol = T / 100.0;
         M.Periode1 = P1 * 1000;
         M.Periode2 = P2 * 1000;

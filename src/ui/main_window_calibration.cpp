@@ -1,6 +1,7 @@
 // The CALIBRATION page of the main window: opening it with the service password, measuring the
 // target, calibrating the scale and the edge weight, writing the device configuration file.
 
+#include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,11 @@ void TFrmMain::connectCalibrationPage() {
     connect(c->CalEdgebtn, &QPushButton::clicked, this, [this] { CalEdgebtnClick(); });
     connect(c->CreateINI, &QPushButton::clicked, this, [this] { CreateINIClick(); });
     connect(c->CALPDFbtn, &QPushButton::clicked, this, [this] { CALPDFbtnClick(); });
+    connect(c->CalEdgeModel, &QComboBox::activated, this, [this](int index) {
+        calibrationRefused(taviron::CalEdgeModelChange(
+            wb, calState, index == 1 ? EdgeModel::Subpixel : EdgeModel::Weight));
+        showCalibration();
+    });
 }
 
 void TFrmMain::readCalibrationEdits() {
@@ -37,7 +43,9 @@ void TFrmMain::showCalibration() {
     calibration->CalDotAreaEdit->setText(QString::fromStdString(calState.CalDotAreaEdit));
     calibration->SerialEdit->setText(QString::fromStdString(calState.SerialEdit));
     calibration->setUnlocked(calState.unlocked);
+    calibration->CalEdgeModel->setCurrentIndex(wb.values.edgeModel == EdgeModel::Subpixel ? 1 : 0);
     ShowLabels();
+    calibration->CalModelRes->setText(QString::fromStdString(edgeModelResiduals(calState)));
 }
 
 void TFrmMain::calibrationRefused(const CalOutcome& o) {

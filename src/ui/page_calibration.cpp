@@ -1,6 +1,7 @@
 #include "ui/page_calibration.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -69,11 +70,26 @@ CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
     CalEdgeLabel = makeResult(this, "CalEdgeLabel", QStringLiteral("---"));
     r->addWidget(CalEdgeCap, 2, 0);
     r->addWidget(CalEdgeLabel, 2, 1);
+    CalModelResCap = makeLabel(this, "CalModelResCap", tr("Residual:"));
+    CalModelRes = makeResult(this, "CalModelRes", QStringLiteral("---"));
+    CalModelRes->setToolTip(tr("Dot area of the target minus its nominal area, in points: whole "
+                               "pixels with the edge weight in force, and sub-pixel edges"));
+    r->addWidget(CalModelResCap, 3, 0);
+    r->addWidget(CalModelRes, 3, 1, 1, 2);
+    CalEdgeModelCap = makeLabel(this, "CalEdgeModelCap", tr("Edge model:"));
+    CalEdgeModel = new QComboBox(this);
+    CalEdgeModel->setObjectName(QStringLiteral("CalEdgeModel"));
+    CalEdgeModel->addItem(QStringLiteral("WEIGHT"));
+    CalEdgeModel->addItem(QStringLiteral("SUBPIXEL"));
+    CalEdgeModel->setToolTip(tr("WEIGHT: whole pixels plus edge length times the edge weight; "
+                                "SUBPIXEL: sub-pixel edges, no weight needed"));
+    r->addWidget(CalEdgeModelCap, 4, 0);
+    r->addWidget(CalEdgeModel, 4, 1, 1, 2);
     SharpnesLabel =
         makeLabel(this, "SharpnesLabel", QString::fromStdString(captions.SharpnesLabel));
     Sharplabel = makeResult(this, "Sharplabel", QStringLiteral("0"));
-    r->addWidget(SharpnesLabel, 3, 0);
-    r->addWidget(Sharplabel, 3, 1);
+    r->addWidget(SharpnesLabel, 5, 0);
+    r->addWidget(Sharplabel, 5, 1);
     v->addLayout(r);
 
     BrandPanel = new QFrame(this);
@@ -106,7 +122,8 @@ CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
 }
 
 void CalibrationPage::setUnlocked(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{Calibbtn, CalEdgebtn, CreateINI, BrandPanel})
+    for (QWidget* w : std::initializer_list<QWidget*>{Calibbtn, CalEdgebtn, CreateINI, BrandPanel,
+                                                      CalEdgeModel, CalEdgeModelCap})
         w->setVisible(on);
     SerialEdit->setEnabled(on);
 }

@@ -9,6 +9,7 @@
 
 class QGroupBox;
 class QButtonGroup;
+class QComboBox;
 
 namespace taviron {
 
@@ -25,6 +26,10 @@ public:
     QLineEdit *ScreenEdit, *CalDotAreaEdit, *SerialEdit;
     QLabel *PPILabel, *PPIValLabel, *ScrLabel, *CalLCMREs, *CalLCMUnit, *CalDotAreaCap, *CalDotArea,
         *CalEdgeCap, *CalEdgeLabel, *SerialLabel, *NominalLabel;
+    // The edge model of the dot sizes (index: EdgeModel) and the residual of both models on the
+    // target that CalEdgebtn measured.
+    QComboBox* CalEdgeModel;
+    QLabel *CalEdgeModelCap, *CalModelResCap, *CalModelRes;
     QFrame* BrandPanel;
     QGroupBox* BrandGrp;
     QButtonGroup* BrandButtons;

@@ -44,6 +44,26 @@ TEST_F(Config_File, loadCalTable) {
     }
 }
 
+// The edge model: WEIGHT unless the device file says SUBPIXEL; anything else keeps WEIGHT (the
+// sizes every stored figure was made with).
+TEST_F(Config_File, loadCalEdgeModel) {
+    const std::pair<QByteArray, EdgeModel> cases[] = {
+        {"", EdgeModel::Weight},
+        {"EDGEMODEL=SUBPIXEL\n", EdgeModel::Subpixel},
+        {"EDGEMODEL= subpixel \n", EdgeModel::Subpixel},
+        {"EDGEMODEL=WEIGHT\n", EdgeModel::Weight},
+        {"EDGEMODEL=SUBPIXELS\n", EdgeModel::Weight},
+        {"EDGEMODEL=1\n", EdgeModel::Weight},
+    };
+    for (const auto& [cal, model] : cases) {
+        Units u;
+        ProgramValues v;
+        v.edgeModel = EdgeModel::Subpixel == model ? EdgeModel::Weight : EdgeModel::Subpixel;
+        LoadCal(file("[TAVIRONCAL]\n" + cal), u, v);
+        EXPECT_EQ(v.edgeModel, model) << cal.toStdString();
+    }
+}
+
 TEST_F(Config_File, applyClampsOutOfRangeValues) {
     struct Case {
         QByteArray content;

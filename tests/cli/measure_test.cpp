@@ -144,5 +144,25 @@ TEST(Cli_MeasurePaths, overlayNumbering) {
     EXPECT_EQ(cli::overlayPath("a/o.png", 1, 3), std::filesystem::path("a/o-2.png"));
 }
 
+
+// --edge-model overrides the device file's model for the run; the JSON names the model.
+TEST(Cli_MeasureEdgeModel, optionAndJson) {
+    cli::MeasureOptions opt;
+    std::string error;
+    ASSERT_TRUE(cli::parseMeasureArgs({"--run", "AnalyzeMaskbtn", "--edge-model", "subpixel", "a.tvn"},
+                                 opt, error))
+        << error;
+    ASSERT_TRUE(opt.edgeModel.has_value());
+    EXPECT_EQ(*opt.edgeModel, EdgeModel::Subpixel);
+    cli::MeasureOptions bad;
+    EXPECT_FALSE(cli::parseMeasureArgs({"--run", "AnalyzeMaskbtn", "--edge-model", "PIXEL", "a.tvn"},
+                                  bad, error));
+    EXPECT_NE(error.find("--edge-model"), std::string::npos);
+    Workbench wb;
+    EXPECT_NE(cli::measurementJson("f", wb).find("\"EdgeModel\":\"WEIGHT\""), std::string::npos);
+    wb.values.edgeModel = EdgeModel::Subpixel;
+    EXPECT_NE(cli::measurementJson("f", wb).find("\"EdgeModel\":\"SUBPIXEL\""), std::string::npos);
+}
+
 } // namespace
 } // namespace taviron

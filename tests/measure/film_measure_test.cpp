@@ -78,8 +78,9 @@ TEST_P(Film_Standard, measuresTheFirstClassCloseToTruth) {
     const TMessung& m = b.wb->MyMess;
     EXPECT_EQ(m.aType, MT_FILMDOT);
     EXPECT_EQ(b.wb->MESSTYPE, MT_FILMDOT);
-    const double share = dark ? c.dotArea : 100 - c.dotArea;
-    EXPECT_NEAR(m.DotArea, share + 1.2, 1.3);
+    // The share of the printing (dark) dots, whichever class was found; the whole-pixel sizes
+    // with the default edge weight make the class a little too large.
+    EXPECT_NEAR(m.DotArea, dark ? c.dotArea + 1.2 : c.dotArea - 1.2, 1.3);
     EXPECT_NEAR(m.LCM, c.rulingLcm, 0.005 * c.rulingLcm);
     EXPECT_NEAR(m.Alpha, gridDirection(c.angleDeg), 0.3);
     const double diam = number(b.wb->labels.text("FilmDotDiameterRes"));
@@ -98,6 +99,27 @@ INSTANTIATE_TEST_SUITE_P(Screens, Film_Standard,
                          ::testing::Values(ScreenCase{3, 60, 15}, ScreenCase{10, 120, 30},
                                            ScreenCase{30, 60, 45}, ScreenCase{50, 120, 15},
                                            ScreenCase{70, 60, 30}, ScreenCase{90, 120, 45}));
+
+// A film of 80 % dark dots is found as its class of clear holes; the page reported the share
+// of the holes (about 20 %) instead of the printing dots. It must show the printing share,
+// also after later displays of the same class, with either edge model.
+TEST(Film_Standard, eightyPercentFilmShowsThePrintingShareNotTheClearShare) {
+    for (const EdgeModel model : {EdgeModel::Weight, EdgeModel::Subpixel}) {
+        FilmScene f;
+        f.dotArea = 80;
+        f.rulingLcm = 60;
+        FilmBench b(cachedFilm(f));
+        b.wb->values.edgeModel = model;
+        applyUnitLabels(b.wb->units, b.wb->labels);
+        AnalyzeFilmbtnClick(*b.wb, *b.ctx, b.modes, b.in, {}, b.progress);
+        ASSERT_NE(b.ctx->ActAlternative, nullptr);
+        EXPECT_FALSE(b.ctx->ActAlternative->isBlack);
+        EXPECT_NEAR(b.wb->MyMess.DotArea, 80, 2.0) << edgeModelName(model);
+        // The first class shown again (the Alternative button's road).
+        ASSERT_TRUE(ShowFilmAlternativeNo(*b.wb, *b.ctx, b.modes, 1, {}));
+        EXPECT_NEAR(b.wb->MyMess.DotArea, 80, 2.0) << edgeModelName(model);
+    }
+}
 
 // Fixing the shown ruling, a full round of the Alternative button and a Shift-click and
 // Ctrl-click back on one dot leave the dot area where the analysis showed it.

@@ -138,6 +138,30 @@ synth::Scene stripe(double widthUm, double offsetUm) {
     return s;
 }
 
+// The shipped 60 µm sample read 57.1 with the default width setting (240) and 81.5 with the
+// right one (30) against a dark share of 93.75: the sample windows (57 µm) are wider than the
+// stripe. The darkness is now sampled between the stripe's edges, whatever the setting, and
+// comes out within 3 points (pixels counted at the threshold) or 1 point (sub-pixel edges).
+TEST(Stripes_Rendered, narrowStripeReadsItsDarknessWhateverTheWidthSetting) {
+    TempDir home;
+    synth::Scene sc = stripe(60, 0);
+    sc.blurSigma = 1.5;
+    sc.multibeam.stripePeriodUm = 400;
+    testing::RenderedImage img = testing::renderAndLoad(sc, PG_STRUCTURE);
+    for (const EdgeModel model : {EdgeModel::Weight, EdgeModel::Subpixel})
+        for (const int gw : {240, 30}) {
+            Workbench wb = *img.wb;
+            wb.values.edgeModel = model;
+            auto ctx = std::make_unique<AnalysisContext>();
+            NullProgress sink;
+            const StripeResult r = LocalDensbtnClick(wb, *ctx, gw, home.path, nullptr, sink);
+            ASSERT_TRUE(r.hasR) << r.message;
+            EXPECT_NEAR(r.widthUm, 60, 10) << gw;
+            EXPECT_NEAR(r.R, img.truth.stripeDarkShare, model == EdgeModel::Subpixel ? 1.0 : 3.0)
+                << edgeModelName(model) << " " << gw;
+        }
+}
+
 // A single stripe (period 5000 µm) at the image centre: the centre is found within 50 µm and R
 // reads up to 5 points below the stripe's dark share (90.7 for 93.75: the threshold lies half
 // way between the global threshold and the dark population).
@@ -161,10 +185,11 @@ TEST(Stripes_Rendered, stripeFoundAndItsDarkness) {
         EXPECT_EQ(wb.MyMess.LineWidth, 0);
         EXPECT_EQ(wb.MESSTYPE, MT_PLATEWSI);
         EXPECT_EQ(wb.MyMess.aType, MT_PLATEWSI);
-        EXPECT_EQ(wb.labels.text("SDotAreaRes"), MFTStr(ffFixed, 5, 1, r.R));
+        EXPECT_EQ(wb.labels.text("SDotAreaRes"), MFTStr(ffFixed, 5, 1, r.R) + "%");
         EXPECT_EQ(wb.labels.text("StructResLabel"), " " + std::to_string(2 * gw) + "µm");
-        EXPECT_EQ(r.li, std::max(r.c - gw / 10, 0));
-        EXPECT_EQ(r.ri, std::min(r.c + gw / 10, r.G - 1));
+        // The window marks the stripe's edges as found in the profile.
+        EXPECT_NEAR(r.widthUm, 2.0 * gw, 15) << gw;
+        EXPECT_NEAR((r.ri - r.li) * 10, 2.0 * gw, 20) << gw;
         EXPECT_EQ(r.StripImage.width(), 3 * r.e + 2);
         EXPECT_EQ(r.StripImage.height(), StripImageHeight);
         EXPECT_EQ(r.PlateStructHist.width(), 105);
