@@ -337,7 +337,10 @@ enum : int {
     Second = 58,       // the unit word of the shutter times
     DynamicRange = 59, // camera page readouts
     Threshold = 60,
-    Lines = 60,
+    SimulatedCamera = 61, // the status bar's mark while the simulated camera is in use
+    EdgeModel = 62,       // calibration page: the edge model and the residual of each
+    Residual = 63,
+    Lines = 63,
 };
 } // namespace maintext
 
