@@ -94,7 +94,7 @@ private:
 // --- the program -------------------------------------------------------------------------------
 
 Program::Program(const ProgramSetup& setup)
-    : records(std::make_unique<WindowRecordStore>(DBStore)) {
+    : DBStore(setup.connection), records(std::make_unique<WindowRecordStore>(DBStore)) {
     // The windows in their fixed order.
     FrmMain = std::make_unique<TFrmMain>(setup.homeDir);
     FrmPreview = std::make_unique<TFrmPreview>(setup.devices);

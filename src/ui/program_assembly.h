@@ -51,6 +51,9 @@ struct ProgramSetup {
     std::shared_ptr<camera::DeviceRegistry> devices;
     // The camera asked for ("sim" or a listed name); nullopt: --camera or TAVIRON_CAMERA.
     std::optional<std::string> camera;
+    // The name of the database connection; several programs in one process (tests) need their
+    // own.
+    QString connection = QStringLiteral("TAVIRON");
 };
 
 class Program {

@@ -212,6 +212,10 @@ const Entry Entries[] = {
     {"AboutFrm", FRMOTHER, o::AboutText, "AboutText", Prop::Text},
     {"FrmConnect", MAINMENU, lang::mainmenu::DeviceSelection, "", Prop::Window},
     {"FrmHelp", FRMOTHER, o::HelpCaption, "", Prop::Window},
+    {"FrmHelp", FRMOTHER, o::FitWidth, "HelpToolBar", Prop::ToolAction, 0},
+    {"FrmHelp", FRMOTHER, o::FitPage, "HelpToolBar", Prop::ToolAction, 1},
+    {"FrmHelp", FRMOTHER, o::ZoomIn, "HelpToolBar", Prop::ToolAction, 2},
+    {"FrmHelp", FRMOTHER, o::ZoomOut, "HelpToolBar", Prop::ToolAction, 3},
 
     // The report viewer (its caption adds the file's name once a report is open).
     {"ReportViewer", FRMOTHER, o::ViewerCaption, "", Prop::Window},

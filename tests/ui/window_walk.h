@@ -26,6 +26,7 @@
 #include "ui/fft_window.h"
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
+#include "ui/program_assembly.h"
 #include "ui/report_dialog.h"
 #include "ui/report_viewer.h"
 #include "ui/settings_window.h"
@@ -33,64 +34,48 @@
 
 namespace taviron::testing_ui {
 
-// The windows in the program's order, wired as the program wires them, in a program folder
-// whose configuration names `language`.
+// The assembled program, as main() builds it, in a program folder whose configuration names the
+// language; the windows are opened once, as an operator would, so each takes its texts.
 struct ProgramWindows {
-    DatabaseStore store;
-    std::unique_ptr<TFrmMain> main;
-    std::unique_ptr<TFrmPreview> preview;
-    std::unique_ptr<TFrmConnect> connect;
-    std::unique_ptr<TFrmSettings> settings;
-    std::unique_ptr<TAboutFrm> about;
-    std::unique_ptr<TFFTForm> fft;
-    std::unique_ptr<TPDFParam> report;
-    std::unique_ptr<ShellWindow> help;
-    std::unique_ptr<TTVDBFrm> database;
-    std::unique_ptr<TMyMessageFrm> messageWindow;
+    std::unique_ptr<Program> program;
+    TFrmMain* main = nullptr;
+    TFrmPreview* preview = nullptr;
+    TFrmConnect* connect = nullptr;
+    TFrmSettings* settings = nullptr;
+    TAboutFrm* about = nullptr;
+    TFFTForm* fft = nullptr;
+    TPDFParam* report = nullptr;
+    TFrmHelp* help = nullptr;
+    TTVDBFrm* database = nullptr;
     TReportViewer* viewer = nullptr; // made by the main window when a report is shown
     QString error;
 
-    ProgramWindows(const QString& home, const QString& connection) : store(connection) {
-        auto renderers = std::make_shared<camera::SimRenderers>();
-        auto devices =
-            std::make_shared<camera::DeviceRegistry>(camera::noDeviceOps(), 1, renderers);
-        main = std::make_unique<TFrmMain>(home);
-        main->setDatabaseStore(&store);
-        preview = std::make_unique<TFrmPreview>(devices);
-        connect = std::make_unique<TFrmConnect>(main.get());
-        settings = std::make_unique<TFrmSettings>(main.get());
-        about = std::make_unique<TAboutFrm>(main.get());
-        fft = std::make_unique<TFFTForm>();
-        report = std::make_unique<TPDFParam>();
-        help = std::make_unique<ShellWindow>("FrmHelp", QStringLiteral("TAVIRON HELP"));
-        database = std::make_unique<TTVDBFrm>(store, main.get());
-        messageWindow = std::make_unique<TMyMessageFrm>();
-        main->setConnectWindow(connect.get());
-        main->setAboutWindow(about.get());
-        main->setFFTWindow(fft.get());
-        main->setDatabaseWindow(database.get());
-        main->setSettingsWindow(settings.get());
-        settings->setMessageWindow(messageWindow.get());
-        main->setReportDialog(report.get());
-        main->setPreviewWindow(preview.get());
-        viewer = new TReportViewer(main.get());
-        if (!main->FirstActivation()) error = main->lastError();
+    ProgramWindows(const QString& home, const QString& connection) {
+        ProgramSetup s;
+        s.homeDir = home;
+        s.devices = std::make_shared<camera::DeviceRegistry>(
+            camera::noDeviceOps(), 1, std::make_shared<camera::SimRenderers>());
+        s.connection = connection;
+        program = std::make_unique<Program>(s);
+        main = program->FrmMain.get();
+        preview = program->FrmPreview.get();
+        connect = program->FrmConnect.get();
+        settings = program->FrmSettings.get();
+        about = program->AboutFrm.get();
+        fft = program->FFTForm.get();
+        report = program->PDFParam.get();
+        help = program->FrmHelp.get();
+        database = program->TVDBFrm.get();
+        viewer = new TReportViewer(main);
+        if (!program->start()) error = program->error();
         // What each window does when it is opened.
         settings->FormActivate();
         database->FormActivate();
         report->SetLanguage();
     }
-    ~ProgramWindows() {
-        // The dialogs that are children of the main window go first.
-        database.reset();
-        about.reset();
-        settings.reset();
-        connect.reset();
-    }
 
     std::vector<QWidget*> windows() const {
-        return {main.get(), preview.get(), connect.get(), settings.get(), about.get(),
-                fft.get(),  report.get(),  help.get(),    database.get()};
+        return {main, preview, connect, settings, about, fft, report, help, database};
     }
 };
 

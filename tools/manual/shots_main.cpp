@@ -21,7 +21,6 @@
 #include "camera/device_ops.h"
 #include "camera/sim_source.h"
 #include "camera/video_capture.h"
-#include "database/database_store.h"
 #include "ui/camera_video_widget.h"
 #include "ui/database_window.h"
 #include "ui/main_window.h"
@@ -31,6 +30,7 @@
 #include "ui/page_plate.h"
 #include "ui/page_structure.h"
 #include "ui/preview_window.h"
+#include "ui/program_assembly.h"
 #include "ui/report_dialog.h"
 #include "ui/settings_window.h"
 #include "ui/stat_tab.h"
@@ -104,25 +104,26 @@ int main(int argc, char** argv) {
     // The file dialogs start in ".\Images": the status bar shows the image as "Images/...".
     QDir::setCurrent(home);
 
-    auto devices = std::make_shared<camera::DeviceRegistry>(
+    // The program as main() assembles it, so the pictures show what an operator gets (the
+    // report stores its record, the database window shows it).
+    ProgramSetup setup;
+    setup.homeDir = home;
+    setup.devices = std::make_shared<camera::DeviceRegistry>(
         camera::noDeviceOps(), 1, std::make_shared<camera::SimRenderers>());
-    DatabaseStore store(QStringLiteral("shots"));
-    TFrmMain main(home);
-    main.setDatabaseStore(&store);
-    TFrmPreview preview(devices);
-    TFrmSettings settings(&main);
-    TPDFParam reportDialog;
-    TTVDBFrm database(store, &main);
-    main.setPreviewWindow(&preview);
-    main.setSettingsWindow(&settings);
-    main.setReportDialog(&reportDialog);
-    main.setDatabaseWindow(&database);
-    main.resize(1280, 800);
-    main.show();
-    if (!main.FirstActivation()) {
-        fail(main.lastError());
+    setup.camera = std::string("sim");
+    setup.connection = QStringLiteral("shots");
+    Program program(setup);
+    TFrmMain& main = *program.FrmMain;
+    TFrmPreview& preview = *program.FrmPreview;
+    TFrmSettings& settings = *program.FrmSettings;
+    TPDFParam& reportDialog = *program.PDFParam;
+    TTVDBFrm& database = *program.TVDBFrm;
+    if (!program.start()) {
+        fail(program.error());
         return 1;
     }
+    main.showNormal();
+    main.resize(1280, 800);
     if (main.lang.name() != language)
         fail(QStringLiteral("the language %1 is not in use").arg(language));
 
