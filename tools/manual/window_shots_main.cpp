@@ -15,13 +15,13 @@
 #include <cstdio>
 
 #include "app/view_model.h"
-#include "database/database_store.h"
 #include "ui/camera_video_widget.h"
 #include "ui/database_window.h"
 #include "ui/main_window.h"
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"
 #include "ui/preview_window.h"
+#include "ui/program_assembly.h"
 #include "ui/report_dialog.h"
 #include "ui/report_viewer.h"
 #include "ui/settings_window.h"
@@ -78,21 +78,18 @@ int main(int argc, char** argv) {
     outDir = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(outDir);
 
-    DatabaseStore store;
-    TFrmMain main(home);
-    main.setDatabaseStore(&store);
-    TFrmPreview preview;
-    TFrmSettings settings(&main);
-    TPDFParam reportDialog;
-    TTVDBFrm database(store, &main);
-    main.setPreviewWindow(&preview);
-    main.setSettingsWindow(&settings);
-    main.setReportDialog(&reportDialog);
-    main.setDatabaseWindow(&database);
+    // The program as main() assembles it: the same windows, stores and connections.
+    ProgramSetup setup;
+    setup.homeDir = home;
+    Program program(setup);
+    TFrmMain& main = *program.FrmMain;
+    TFrmPreview& preview = *program.FrmPreview;
+    TFrmSettings& settings = *program.FrmSettings;
+    TPDFParam& reportDialog = *program.PDFParam;
+    TTVDBFrm& database = *program.TVDBFrm;
     // As the program starts: shown at the size it chooses for this screen.
-    main.show();
-    if (!main.FirstActivation()) {
-        std::fprintf(stderr, "taviron-window-shots: %s\n", qPrintable(main.lastError()));
+    if (!program.start()) {
+        std::fprintf(stderr, "taviron-window-shots: %s\n", qPrintable(program.error()));
         return 1;
     }
     const QString images = home + QStringLiteral("/Images/");
