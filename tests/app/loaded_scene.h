@@ -1,11 +1,13 @@
 #pragma once
 // A rendered scene written as a container and loaded into a new workbench as the Load command
-// loads it, on the given page; the file is removed again.
+// loads it, on the given page; the file is removed again. Each call has a folder of its own,
+// since ctest runs the cases of one binary side by side.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "app/workbench.h"
@@ -19,18 +21,18 @@ inline std::unique_ptr<Workbench> loadedScene(const synth::Scene& scene, int pag
     synth::Exposure ex;
     ex.series = false;
     ex.idealNoise = 2.0;
-    const auto fn = std::filesystem::temp_directory_path() /
-                    ("taviron-" + tag + "-" + std::to_string(page) + ".TVN");
+    std::random_device rd;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("taviron-" + tag + "-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const auto fn = dir / ("scene-" + std::to_string(page) + ".TVN");
     EXPECT_TRUE(synth::writeTvn(synth::makeImage(scene, {}, ex, page), fn).ok);
     auto wb = std::make_unique<Workbench>();
     ImageFileOptions io;
-    io.homeDir = std::filesystem::temp_directory_path();
+    io.homeDir = dir;
     EXPECT_TRUE(loadImageFile(*wb, fn, io).ok);
     std::error_code ec;
-    std::filesystem::remove(fn, ec);
-    std::filesystem::path json = fn;
-    json += ".json";
-    std::filesystem::remove(json, ec);
+    std::filesystem::remove_all(dir, ec);
     wb->page = page;
     return wb;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 
 #include "app/view_pipeline.h"
 #include "app/view_pipeline_memo.h"
@@ -119,20 +120,21 @@ TEST(App_ViewPipelineMemo, anUnsmoothedLoadSmoothedLaterGivesTheShownPlanesOfALo
     synth::Exposure ex;
     ex.series = false;
     ex.idealNoise = 2.0;
-    const auto fn = std::filesystem::temp_directory_path() / "taviron-memo-unsmoothed.TVN";
+    std::random_device rd;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("taviron-memo-unsmoothed-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const auto fn = dir / "scene.TVN";
     ASSERT_TRUE(synth::writeTvn(synth::makeImage(sc, {}, ex, PG_LAMS), fn).ok);
     ImageFileOptions io;
-    io.homeDir = std::filesystem::temp_directory_path();
+    io.homeDir = dir;
     auto plain = std::make_unique<Workbench>();
     ASSERT_TRUE(loadImageFile(*plain, fn, io).ok);
     io.leaveUnsmoothed = true;
     auto later = std::make_unique<Workbench>();
     ASSERT_TRUE(loadImageFile(*later, fn, io).ok);
     std::error_code ec;
-    std::filesystem::remove(fn, ec);
-    std::filesystem::path json = fn;
-    json += ".json";
-    std::filesystem::remove(json, ec);
+    std::filesystem::remove_all(dir, ec);
 
     EXPECT_FALSE(later->dbmp == plain->dbmp); // the smoothing is really left out
     EXPECT_TRUE(later->ibmp == plain->ibmp);
