@@ -124,57 +124,74 @@ bool isAtomicTempName(std::string_view name) {
     return !name.empty() && name.front() == '.' && name.find(TempMark) != std::string_view::npos;
 }
 
-FsResult writeFileAt(int dir, const std::string& name, const void* data, size_t size,
-                     const BeforeCommit& beforeCommit) {
+AtomicFile::~AtomicFile() {
+    abandon();
+}
+
+AtomicFile::AtomicFile(AtomicFile&& o) noexcept
+    : dir_(std::move(o.dir_)), file_(std::move(o.file_)), name_(std::move(o.name_)),
+      tmp_(std::move(o.tmp_)), mode_(o.mode_), finished_(o.finished_) {
+    o.tmp_.clear();
+}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& o) noexcept {
+    if (this != &o) {
+        abandon();
+        dir_ = std::move(o.dir_);
+        file_ = std::move(o.file_);
+        name_ = std::move(o.name_);
+        tmp_ = std::move(o.tmp_);
+        o.tmp_.clear();
+        mode_ = o.mode_;
+        finished_ = o.finished_;
+    }
+    return *this;
+}
+
+void AtomicFile::abandon() {
+    file_.reset();
+    if (!tmp_.empty() && dir_) ::unlinkat(dir_.get(), tmp_.c_str(), 0);
+    tmp_.clear();
+    finished_ = false;
+}
+
+FsResult AtomicFile::fail(const char* what, int err) {
+    abandon();
+    return FsResult::failure(err ? errnoText(what, err) : std::string(what));
+}
+
+FsResult AtomicFile::openAt(int dir, const std::string& name) {
+    abandon();
     if (!validName(name)) return FsResult::failure("not a file name");
+    dir_.reset(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
+    if (!dir_) return FsResult::failure(errnoText("cannot open the folder", errno));
+    name_ = name;
 
     // The mode of the file replaced, looked at without following a link; set-id bits are not
     // carried over. A new file (or a link being replaced) gets the usual rw-r--r--.
-    mode_t mode = 0644;
+    mode_ = 0644;
     struct stat old {};
-    if (::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(dir_.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(old.st_mode)) return FsResult::failure("a folder has that name");
-        if (S_ISREG(old.st_mode)) mode = old.st_mode & 0777;
+        if (S_ISREG(old.st_mode)) mode_ = old.st_mode & 0777;
     }
 
-    std::string tmp;
     int fd = -1;
+    std::string tmp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmp = "." + name.substr(0, KeptNameChars) + std::string(TempMark) + randomSuffix();
-        fd = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::openat(dir_.get(), tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return FsResult::failure(errnoText("cannot create the file", errno));
-
-    auto fail = [&](const char* what, int err) {
-        if (fd >= 0) ::close(fd);
-        ::unlinkat(dir, tmp.c_str(), 0);
-        return FsResult::failure(err ? errnoText(what, err) : std::string(what));
-    };
-    const auto* p = static_cast<const unsigned char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t w = ::write(fd, p + done, size - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write the file", errno);
-        }
-        done += size_t(w);
-    }
-    if (::fchmod(fd, mode) != 0) return fail("cannot write the file", errno);
-    if (::fsync(fd) != 0) return fail("cannot write the file", errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail("cannot write the file", errno);
-    if (beforeCommit && !beforeCommit()) return fail("write abandoned", 0);
-    if (::renameat(dir, tmp.c_str(), dir, name.c_str()) != 0)
-        return fail("cannot replace the file", errno);
-    ::fsync(dir); // the rename itself on disk; a failure here leaves a good file
+    file_.reset(fd);
+    tmp_ = tmp;
+    finished_ = false;
     return FsResult::success();
 }
 
-FsResult writeFileAtomic(const std::string& path, const void* data, size_t size,
-                         FinalLink finalLink, const BeforeCommit& beforeCommit) {
+FsResult AtomicFile::open(const std::string& path, FinalLink finalLink) {
     std::string target = path;
     struct stat st {};
     if (finalLink == FinalLink::Follow && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -188,7 +205,74 @@ FsResult writeFileAtomic(const std::string& path, const void* data, size_t size,
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     UniqueFd dir;
     if (FsResult r = openFolder(folder, dir); !r.ok) return r;
-    return writeFileAt(dir.get(), name, data, size, beforeCommit);
+    return openAt(dir.get(), name);
+}
+
+FsResult AtomicFile::write(const void* data, size_t size) {
+    if (!file_ || finished_) return FsResult::failure("the file is not open");
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t w = ::write(file_.get(), p + done, size - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return fail("cannot write the file", errno);
+        }
+        done += size_t(w);
+    }
+    return FsResult::success();
+}
+
+FsResult AtomicFile::finish() {
+    if (finished_) return FsResult::success();
+    if (!file_) return FsResult::failure("the file is not open");
+    if (::fchmod(file_.get(), mode_) != 0) return fail("cannot write the file", errno);
+    if (::fsync(file_.get()) != 0) return fail("cannot write the file", errno);
+    const int closed = ::close(file_.release());
+    if (closed != 0) return fail("cannot write the file", errno);
+    finished_ = true;
+    return FsResult::success();
+}
+
+FsResult AtomicFile::commit(const BeforeCommit& beforeCommit) {
+    if (FsResult r = finish(); !r.ok) return r;
+    if (beforeCommit && !beforeCommit()) return fail("write abandoned", 0);
+    if (::renameat(dir_.get(), tmp_.c_str(), dir_.get(), name_.c_str()) != 0)
+        return fail("cannot replace the file", errno);
+    tmp_.clear();
+    finished_ = false;
+    ::fsync(dir_.get()); // the rename itself on disk; a failure here leaves a good file
+    return FsResult::success();
+}
+
+FsResult keepAsideAt(int dir, const std::string& name, std::string& aside) {
+    if (!validName(name)) return FsResult::failure("not a file name");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string n =
+            "." + name.substr(0, KeptNameChars) + std::string(TempMark) + randomSuffix();
+        if (::linkat(dir, name.c_str(), dir, n.c_str(), 0) == 0) {
+            aside = n;
+            return FsResult::success();
+        }
+        if (errno != EEXIST) break;
+    }
+    return FsResult::failure(errnoText("cannot keep the old file", errno));
+}
+
+FsResult writeFileAt(int dir, const std::string& name, const void* data, size_t size,
+                     const BeforeCommit& beforeCommit) {
+    AtomicFile f;
+    if (FsResult r = f.openAt(dir, name); !r.ok) return r;
+    if (FsResult r = f.write(data, size); !r.ok) return r;
+    return f.commit(beforeCommit);
+}
+
+FsResult writeFileAtomic(const std::string& path, const void* data, size_t size,
+                         FinalLink finalLink, const BeforeCommit& beforeCommit) {
+    AtomicFile f;
+    if (FsResult r = f.open(path, finalLink); !r.ok) return r;
+    if (FsResult r = f.write(data, size); !r.ok) return r;
+    return f.commit(beforeCommit);
 }
 
 std::string notRegularFileReason(const std::string& path) {

@@ -51,18 +51,62 @@ FsResult openFolder(const std::string& path, UniqueFd& out);
 // "/" separates names; empty names and "." are skipped (so "" is base itself); ".." is refused.
 FsResult openFolderBelow(int base, std::string_view rel, UniqueFd& out);
 
-// Hooks for tests: runs just before the rename; false abandons the write as a crash would.
-using BeforeCommit = std::function<bool()>;
-
-// Writes size bytes as the file name (no "/") in the folder dir, atomically.
-FsResult writeFileAt(int dir, const std::string& name, const void* data, size_t size,
-                     const BeforeCommit& beforeCommit = {});
-
-// How writeFileAtomic treats a target path that is a link.
+// How a target path that is a link is treated.
 enum class FinalLink {
     Replace, // the link is replaced by the new file (files the program makes)
     Follow,  // the file the link names is replaced (files the operator may have linked)
 };
+
+// Hooks for tests: runs just before the rename; false abandons the write as a crash would.
+using BeforeCommit = std::function<bool()>;
+
+// A file written atomically in pieces: open() creates the temporary file beside the target,
+// write() appends to it, commit() syncs it and renames it over the target. A file dropped
+// without commit() (or after abandon()) leaves the target as it was and no temporary file.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(AtomicFile&& o) noexcept;
+    AtomicFile& operator=(AtomicFile&& o) noexcept;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Starts the file name (no "/") in the folder dir (the descriptor is duplicated).
+    FsResult openAt(int dir, const std::string& name);
+    // Starts the file at path; its folders are the caller's, the last name as finalLink says.
+    FsResult open(const std::string& path, FinalLink finalLink = FinalLink::Replace);
+    bool isOpen() const { return bool(file_); }
+
+    FsResult write(const void* data, size_t size);
+    // Syncs and closes the temporary file without giving it its name (commit() does this too):
+    // a set of files can be made ready before any of them replaces its target.
+    FsResult finish();
+    // The temporary file's descriptor while it is open for reading and writing (read-backs).
+    int fd() const { return file_.get(); }
+    const std::string& name() const { return name_; }
+
+    FsResult commit(const BeforeCommit& beforeCommit = {});
+    // Removes the temporary file; the target stays as it was.
+    void abandon();
+
+private:
+    FsResult fail(const char* what, int err);
+
+    UniqueFd dir_;
+    UniqueFd file_;
+    std::string name_, tmp_;
+    unsigned mode_ = 0644;
+    bool finished_ = false;
+};
+
+// Keeps the file name in dir reachable under a second, new temporary name as well (a hard
+// link), so it can be put back after name was replaced. aside is the second name.
+FsResult keepAsideAt(int dir, const std::string& name, std::string& aside);
+
+// Writes size bytes as the file name (no "/") in the folder dir, atomically.
+FsResult writeFileAt(int dir, const std::string& name, const void* data, size_t size,
+                     const BeforeCommit& beforeCommit = {});
 
 // Writes the file at path atomically. The folders of the path are the caller's (links in them
 // are followed); the last name is handled as FinalLink says.

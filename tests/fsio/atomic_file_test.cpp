@@ -149,3 +149,46 @@ TEST(Fsio_Files, specialFilesAreNamedAndNeverOpened) {
 }
 
 } // namespace
+
+// Written in pieces: nothing shows under the name before commit(); dropped, the old file stays
+// and no temporary file is left.
+TEST(Fsio_AtomicFile, piecesTakeTheNameOnlyAtCommitAndADroppedFileLeavesNothing) {
+    Scratch s;
+    const fs::path f = s.dir / "export.txt";
+    writeText(f, "old");
+    {
+        AtomicFile a;
+        ASSERT_TRUE(a.open(f.string()).ok);
+        ASSERT_TRUE(a.write("new ", 4).ok);
+        ASSERT_TRUE(a.write("rows", 4).ok);
+        EXPECT_EQ(readAll(f), "old");
+        EXPECT_EQ(tempFiles(s.dir), 1);
+    }
+    EXPECT_EQ(readAll(f), "old");
+    EXPECT_EQ(tempFiles(s.dir), 0);
+
+    AtomicFile a;
+    ASSERT_TRUE(a.open(f.string()).ok);
+    ASSERT_TRUE(a.write("new ", 4).ok);
+    AtomicFile moved = std::move(a); // the temporary file goes with the move
+    ASSERT_TRUE(moved.write("rows", 4).ok);
+    ASSERT_TRUE(moved.commit().ok);
+    EXPECT_EQ(readAll(f), "new rows");
+    EXPECT_EQ(tempFiles(s.dir), 0);
+    EXPECT_FALSE(moved.write("x", 1).ok); // committed: no more bytes
+}
+
+TEST(Fsio_AtomicFile, aFileKeptAsideSurvivesItsReplacementAndCanBePutBack) {
+    Scratch s;
+    writeText(s.dir / "BGLAMS.nbr", "old");
+    UniqueFd dir;
+    ASSERT_TRUE(openFolder(s.dir.string(), dir).ok);
+    std::string aside;
+    ASSERT_TRUE(keepAsideAt(dir.get(), "BGLAMS.nbr", aside).ok);
+    EXPECT_TRUE(isAtomicTempName(aside));
+    ASSERT_TRUE(writeFileAt(dir.get(), "BGLAMS.nbr", "new", 3).ok);
+    EXPECT_EQ(readAll(s.dir / aside), "old");
+    ASSERT_EQ(::renameat(dir.get(), aside.c_str(), dir.get(), "BGLAMS.nbr"), 0);
+    EXPECT_EQ(readAll(s.dir / "BGLAMS.nbr"), "old");
+    EXPECT_FALSE(keepAsideAt(dir.get(), "missing", aside).ok);
+}
