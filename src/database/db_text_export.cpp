@@ -6,7 +6,6 @@
 #include "database/db_text_export.h"
 
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "app/value_text.h"
 #include "database/db_window_model.h"
+#include "files/atomic_device.h"
 
 namespace taviron {
 
@@ -337,7 +337,7 @@ QString exportCellText(const ColumnDef& c, const QVariant& v, const QLocale& loc
 DbError SaveToTxT(const QString& Filename, DatabaseStore& store, DbTable mytable,
                   const std::vector<qint64>& ids, const QLocale& locale,
                   const std::function<void(int, int)>& progress) {
-    QSaveFile file(Filename);
+    AtomicFileDevice file(Filename);
     if (!file.open(QIODevice::WriteOnly)) return cannotWrite(Filename, file.errorString());
     RowWriter w(mytable, locale);
     QByteArray out = w.header();

@@ -1,7 +1,5 @@
 #include "database/db_window_model.h"
 
-#include <QSaveFile>
-
 #include <algorithm>
 #include <cmath>
 

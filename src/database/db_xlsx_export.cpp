@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/value_text.h"
+#include "fsio/atomic_file.h"
 
 namespace taviron {
 
@@ -46,8 +47,14 @@ DbError SaveToXlsx(const QString& Filename, DatabaseStore& store, DbTable mytabl
     const QFileInfo target(Filename);
     if (!target.dir().exists())
         return DbError::other(QStringLiteral("The folder of \"%1\" does not exist.").arg(Filename));
-    const QString temp = target.absoluteFilePath() + QStringLiteral(".part");
-    const QByteArray tempName = QFile::encodeName(temp);
+    // The workbook goes into the atomic writer's temporary file; the library opens files by
+    // name, so it is given the name of the open descriptor.
+    AtomicFile file;
+    if (const FsResult r = file.open(QFile::encodeName(target.absoluteFilePath()).toStdString());
+        !r.ok)
+        return DbError::other(QStringLiteral("The file \"%1\" cannot be written: %2")
+                                  .arg(Filename, QString::fromStdString(r.reason)));
+    const QByteArray tempName = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(file.fd());
     const QByteArray tmpDir = QFile::encodeName(target.absolutePath());
 
     std::vector<const ColumnDef*> cols;
@@ -170,16 +177,10 @@ DbError SaveToXlsx(const QString& Filename, DatabaseStore& store, DbTable mytabl
     if (!failure && closed != LXW_NO_ERROR)
         failure = DbError::other(QStringLiteral("The file \"%1\" cannot be written: %2")
                                      .arg(Filename, QString::fromUtf8(lxw_strerror(closed))));
-    if (failure) {
-        QFile::remove(temp);
-        return failure;
-    }
-    // Renaming replaces the old file in one step.
-    if (std::rename(tempName.constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(temp);
-        return DbError::other(QStringLiteral("The file \"%1\" cannot be written.").arg(Filename));
-    }
+    if (failure) return failure; // the temporary file goes with `file`
+    if (const FsResult r = file.commit(); !r.ok)
+        return DbError::other(QStringLiteral("The file \"%1\" cannot be written: %2")
+                                  .arg(Filename, QString::fromStdString(r.reason)));
     return {};
 }
 

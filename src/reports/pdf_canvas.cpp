@@ -47,7 +47,7 @@ PdfCanvas::~PdfCanvas() {
 
 QString PdfCanvas::begin(const QString& path, const PdfProperties& props) {
     path_ = path;
-    file_ = std::make_unique<QSaveFile>(path);
+    file_ = std::make_unique<AtomicFileDevice>(path);
     if (!file_->open(QIODevice::WriteOnly)) {
         const QString e = file_->errorString();
         file_.reset();
@@ -80,7 +80,7 @@ QString PdfCanvas::commit() {
     painter_.reset();
     writer_.reset();
     QString error;
-    if (file_->error() != QFileDevice::NoError) error = file_->errorString();
+    if (file_->failed()) error = file_->errorString();
     if (error.isEmpty() && !file_->commit())
         error = file_->errorString().isEmpty() ? QStringLiteral("the file cannot be written")
                                                : file_->errorString();

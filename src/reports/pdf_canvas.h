@@ -6,10 +6,10 @@
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <memory>
 
+#include "files/atomic_device.h"
 #include "reports/report_canvas.h"
 
 namespace taviron {
@@ -50,7 +50,7 @@ public:
     void ellipse(double x, double y, double w, double h) override;
 
 private:
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<AtomicFileDevice> file_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     QString path_;

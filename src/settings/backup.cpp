@@ -51,16 +51,14 @@ namespace {
 // Empty text when the file is in place.
 QString writeKind(DatabaseStore& store, const BackupKind& k, const DbFilter& f, const QString& path,
                   const BackupOptions& o, TxtExportCount& n) {
-    std::unique_ptr<QSaveFile> file =
-        o.openFile ? o.openFile(path) : std::make_unique<QSaveFile>(path);
-    // Never the file itself: a half-written file must not take the name.
-    file->setDirectWriteFallback(false);
+    std::unique_ptr<AtomicFileDevice> file =
+        o.openFile ? o.openFile(path) : std::make_unique<AtomicFileDevice>(path);
     if (!file->open(QIODevice::WriteOnly)) return file->errorString();
     if (const DbError e = SaveToTxT(*file, store, k.table, f, o.locale, &n)) {
         file->cancelWriting();
         return e.text;
     }
-    if (!file->flush()) {
+    if (file->failed()) {
         const QString why = file->errorString();
         file->cancelWriting();
         return why;

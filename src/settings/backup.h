@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 #include <QLocale>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "database/database_store.h"
+#include "files/atomic_device.h"
 
 namespace taviron {
 
@@ -48,8 +48,8 @@ struct BackupOptions {
     QDateTime now = QDateTime::currentDateTime(); // the stamp of the files
     QLocale locale = QLocale();                   // dates and times in the files
     int lockWaitMs = 60000;                       // how long another station's backup is waited for
-    // Opens the file for a path; by default a QSaveFile. Tests pass one that fails.
-    std::function<std::unique_ptr<QSaveFile>(const QString& path)> openFile;
+    // Makes the file for a path; by default an AtomicFileDevice. Tests pass one that fails.
+    std::function<std::unique_ptr<AtomicFileDevice>(const QString& path)> openFile;
 };
 
 struct BackupResult {

@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QToolBar>
 #include <QUrl>
 
+#include "files/atomic_device.h"
 #include "ui/fit_zoom_view.h"
 
 namespace taviron {
@@ -94,7 +94,7 @@ QString TReportViewer::saveCopy(const QString& target) const {
     QFile in(path_);
     if (!in.open(QIODevice::ReadOnly)) return in.errorString();
     const QByteArray bytes = in.readAll();
-    QSaveFile out(target);
+    AtomicFileDevice out(target);
     if (!out.open(QIODevice::WriteOnly)) return out.errorString();
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();

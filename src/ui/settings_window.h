@@ -28,7 +28,6 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QSaveFile;
 class QSpinBox;
 class QTableWidget;
 class QTabWidget;
@@ -37,6 +36,7 @@ class QTimer;
 
 namespace taviron {
 
+class AtomicFileDevice;
 class ClickLabel;
 class DatabaseStore;
 struct DbError;
@@ -112,8 +112,8 @@ public:
     // Picks the destination folder, starting in the given one; nullopt = cancelled. By default
     // the folder dialog; tests replace it.
     std::function<std::optional<QString>(const QString&)> folderChooser;
-    // Opens a backup file; empty: a QSaveFile. Tests pass a failing one.
-    std::function<std::unique_ptr<QSaveFile>(const QString&)> backupFileOpener;
+    // Makes a backup file; empty: an AtomicFileDevice. Tests pass a failing one.
+    std::function<std::unique_ptr<AtomicFileDevice>(const QString&)> backupFileOpener;
     // The message window shown during a backup (the program's; without one the window makes
     // its own).
     void setMessageWindow(TMyMessageFrm* w);

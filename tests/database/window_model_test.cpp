@@ -399,6 +399,8 @@ TEST_F(WindowModel, StoredPictureLoadsIntoTheWorkbenchOrLeavesItIntact) {
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <functional>
+
 #include "database/db_xlsx_export.h"
 
 namespace taviron {
@@ -443,10 +445,57 @@ TEST_F(WindowModel, SpreadsheetExportWritesTypedCellsAndGoesOnInANewSheet) {
     EXPECT_FALSE(
         SaveToXlsx(home.path() + QStringLiteral("/no/x.xlsx"), store, DbTable::Mask, {a}).ok());
     QFile::remove(fn);
-    QDir().mkpath(fn); // a folder where the file should go: the rename fails
+    QDir().mkpath(fn); // a folder where the file should go
     EXPECT_FALSE(SaveToXlsx(fn, store, DbTable::Mask, {a}).ok());
     EXPECT_TRUE(QFileInfo(fn).isDir());
-    EXPECT_FALSE(QFile::exists(fn + QStringLiteral(".part")));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList());
+}
+
+// Both exports write through the atomic writer: a link at the target (or at the name the old
+// spreadsheet writer used for its temporary file) is replaced, the file it names is never
+// written, and nothing is left beside the export.
+TEST_F(WindowModel, ExportsReplaceALinkAtTheTargetAndNeverWriteTheFileItNames) {
+    const qint64 a = add(DbTable::Mask, MT_LAMSDOT, at("2026-05-01 09:08:07"), "J", 12.5);
+    QTemporaryDir outside;
+    const struct {
+        const char* name;
+        std::function<DbError(const QString&)> save;
+    } writers[] = {
+        {"out.txt",
+         [&](const QString& fn) { return SaveToTxT(fn, store, DbTable::Mask, {a}, QLocale::c()); }},
+        {"out.xlsx", [&](const QString& fn) { return SaveToXlsx(fn, store, DbTable::Mask, {a}); }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        const QString dir = home.path() + QStringLiteral("/links_") + QLatin1String(w.name);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString fn = dir + QLatin1Char('/') + QLatin1String(w.name);
+        const QString secret = outside.filePath(QLatin1String(w.name));
+        const QString secretPart = secret + QStringLiteral(".part");
+        for (const QString& s : {secret, secretPart}) {
+            QFile f(s);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+        ASSERT_TRUE(QFile::link(secret, fn));
+        ASSERT_TRUE(QFile::link(secretPart, fn + QStringLiteral(".part")));
+
+        const DbError e = w.save(fn);
+        ASSERT_TRUE(e.ok()) << e.text.toStdString();
+        EXPECT_FALSE(QFileInfo(fn).isSymLink());
+        EXPECT_GT(QFileInfo(fn).size(), 4);
+        for (const QString& s : {secret, secretPart}) {
+            QFile f(s);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("keep")) << s.toStdString();
+        }
+        // Only the export and the untouched link beside it.
+        EXPECT_EQ(
+            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                QDir::NoDotAndDotDot),
+            QStringList({QLatin1String(w.name), QLatin1String(w.name) + QStringLiteral(".part")}));
+    }
 }
 
 } // namespace

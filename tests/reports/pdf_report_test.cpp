@@ -189,5 +189,31 @@ TEST_F(PdfReport, CommitOntoAFolderLeavesNothing) {
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(',')).toStdString();
 }
 
+TEST_F(PdfReport, ALinkAtTheTargetIsReplacedAndItsFileNeverWritten) {
+    QTemporaryDir outside;
+    const QString secret = outside.filePath(QStringLiteral("secret"));
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    const QString target = QDir(home.path()).filePath(QStringLiteral("R1.pdf"));
+    ASSERT_TRUE(QFile::link(secret, target));
+    PdfCanvas pdf;
+    ASSERT_TRUE(pdf.begin(target, {}).isEmpty());
+    pdf.setFont(QStringLiteral("DejaVu Sans"), false, 9);
+    pdf.textOut(24, 24, QStringLiteral("x"));
+    EXPECT_TRUE(pdf.commit().isEmpty());
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    QFile back(target);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(back.read(5) == "%PDF-");
+    QFile kept(secret);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("R1.pdf")});
+}
+
 } // namespace
 } // namespace taviron

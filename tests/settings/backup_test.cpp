@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "database/db_window_model.h"
-#include "settings/backup.h"
 #include "full_disk.h"
+#include "settings/backup.h"
 
 using namespace taviron;
 
@@ -72,7 +72,7 @@ protected:
     }
 
     BackupResult run(const QDateTime& now = at("2026-06-10 02:30:00.000"),
-                     std::function<std::unique_ptr<QSaveFile>(const QString&)> open = {}) {
+                     std::function<std::unique_ptr<AtomicFileDevice>(const QString&)> open = {}) {
         BackupOptions o;
         o.now = now;
         o.locale = QLocale::c();

@@ -1,25 +1,26 @@
 #pragma once
-// A QSaveFile on a disk that fills up after `room` bytes: the backup tests' full disk.
+// An atomic file on a disk that fills up after `room` bytes: the backup tests' full disk.
 
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
 
+#include "files/atomic_device.h"
+
 namespace taviron::testing_backup {
 
-class FullDisk : public QSaveFile {
+class FullDisk : public AtomicFileDevice {
 public:
-    FullDisk(const QString& path, qint64 room) : QSaveFile(path), room_(room) {}
+    FullDisk(const QString& path, qint64 room) : AtomicFileDevice(path), room_(room) {}
 
 protected:
     qint64 writeData(const char* d, qint64 n) override {
         const qint64 take = std::min(n, room_ - written_);
         if (take <= 0) {
-            setErrorString(QStringLiteral("No space left on device"));
+            setWriteError(QStringLiteral("No space left on device"));
             return -1;
         }
-        const qint64 done = QSaveFile::writeData(d, take);
+        const qint64 done = AtomicFileDevice::writeData(d, take);
         if (done > 0) written_ += done;
         return done;
     }

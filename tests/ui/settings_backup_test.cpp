@@ -12,17 +12,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimeEdit>
 #include <QTimer>
 
+#include "../settings/full_disk.h"
 #include "config/language_ids.h"
 #include "database/database_store.h"
 #include "ui/main_window.h"
 #include "ui/settings_window.h"
 #include "ui/shell_windows.h"
 #include "ui_fixture.h"
-#include "../settings/full_disk.h"
 
 using namespace taviron;
 using namespace taviron::testing_ui;
@@ -145,7 +144,7 @@ TEST(Ui_SettingsBackup, PlansFromTheRowLooksEveryMinuteAndRunsAtTheTime) {
         TMyMessageFrm* m = b.s->messageWindow();
         shownFirst = m->isVisible() && (m->windowFlags() & Qt::FramelessWindowHint) &&
                      m->findChild<QLabel*>()->text() == b.msg(lang::msg::BackupInProgress);
-        return std::make_unique<QSaveFile>(path);
+        return std::make_unique<AtomicFileDevice>(path);
     };
     b.clockNow = at("2026-06-12 02:31:00");
     b.s->ImmediateBackupbtn->click();
