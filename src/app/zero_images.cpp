@@ -61,57 +61,46 @@ std::string errnoText() {
     return std::strerror(errno);
 }
 
-// A new empty file with a unique name beside target ("." + name + tag + random letters).
-IoResult makeSibling(const std::filesystem::path& target, const char* tag,
-                     std::filesystem::path& out) {
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-    std::string tmpl = (dir / ("." + target.filename().string() + tag + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return IoResult::failure(fileMessage(target, "cannot create a file: " + errnoText()));
-    ::fchmod(fd, 0644);
-    ::close(fd);
-    out = tmpl;
-    return IoResult::success();
+IoResult fsResult(const std::filesystem::path& file, const FsResult& r) {
+    return r.ok ? IoResult::success() : IoResult::failure(fileMessage(file, r.reason));
 }
 
-// One file of the set: the new content under a temporary name, the old one kept under a second
-// name while the set is replaced.
+// One file of the set: the new content in the writer's temporary file, the old one kept under
+// a second name while the set is replaced.
 struct SetEntry {
-    std::filesystem::path target, tmp, backup;
+    std::filesystem::path target;
+    AtomicFile file;
+    std::string aside; // the old file's second name
+    bool existed = false;
     bool replaced = false;
 };
 
-void removeQuietly(const std::filesystem::path& p) {
-    if (!p.empty()) ::unlink(p.c_str());
+// Reads the temporary file back through its descriptor.
+IoResult readBack(AtomicFile& f, size_t size, std::vector<uint8_t>& out) {
+    out.assign(size + 1, 0); // one more: a longer file shows
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(f.fd(), out.data() + done, out.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return IoResult::failure("cannot read back: " + errnoText());
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    out.resize(done);
+    return IoResult::success();
 }
 
 } // namespace
 
 ZeroFileOps ZeroFileOps::system() {
     ZeroFileOps ops;
-    ops.write = [](const std::filesystem::path& tmp, const std::vector<uint8_t>& bytes) {
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0) return IoResult::failure(fileMessage(tmp, "cannot open: " + errnoText()));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) {
-                const std::string why = errnoText();
-                ::close(fd);
-                return IoResult::failure(fileMessage(tmp, "cannot write: " + why));
-            }
-            done += size_t(w);
-        }
-        if (::fsync(fd) != 0 || ::close(fd) != 0)
-            return IoResult::failure(fileMessage(tmp, "cannot write: " + errnoText()));
-        return IoResult::success();
+    ops.write = [](AtomicFile& f, const std::vector<uint8_t>& bytes) {
+        const FsResult r = f.write(bytes.data(), bytes.size());
+        return r.ok ? IoResult::success() : IoResult::failure(r.reason);
     };
-    ops.replace = [](const std::filesystem::path& from, const std::filesystem::path& to) {
-        if (::rename(from.c_str(), to.c_str()) != 0)
-            return IoResult::failure(fileMessage(to, "cannot replace the file: " + errnoText()));
-        return IoResult::success();
+    ops.replace = [](AtomicFile& f) {
+        const FsResult r = f.commit();
+        return r.ok ? IoResult::success() : IoResult::failure(r.reason);
     };
     return ops;
 }
@@ -121,69 +110,68 @@ IoResult SaveZeroImages(const std::filesystem::path& homeDir, const Plane& zero,
     std::vector<uint8_t> bytes;
     if (IoResult r = encodePng(zero, bytes); !r.ok)
         return IoResult::failure("zero image: " + r.message);
+    UniqueFd dir;
+    if (const FsResult r = openFolder(homeDir.string(), dir); !r.ok)
+        return IoResult::failure("zero image not written: " + fileMessage(homeDir, r.reason));
+
     std::vector<SetEntry> set;
-    auto abandon = [&](IoResult r) {
-        // Put back what was replaced, then remove every new and temporary file.
+    set.reserve(5);
+    auto abandon = [&](const IoResult& r) {
+        // Put back what was replaced, then remove every new and temporary file (the writer's
+        // temporary files go with their AtomicFile).
         for (SetEntry& e : set) {
+            const std::string name = e.target.filename().string();
             if (e.replaced) {
-                if (!e.backup.empty()) {
-                    if (::rename(e.backup.c_str(), e.target.c_str()) == 0) e.backup.clear();
-                } else {
-                    removeQuietly(e.target);
+                if (!e.aside.empty()) {
+                    if (::renameat(dir.get(), e.aside.c_str(), dir.get(), name.c_str()) == 0)
+                        e.aside.clear();
+                } else if (!e.existed) {
+                    ::unlinkat(dir.get(), name.c_str(), 0);
                 }
             }
-            removeQuietly(e.tmp);
-            removeQuietly(e.backup);
+            if (!e.aside.empty()) ::unlinkat(dir.get(), e.aside.c_str(), 0);
+            e.file.abandon();
         }
         return IoResult::failure("zero image not written: " + r.message);
     };
 
-    // 1. Every new file under a temporary name, read back and compared.
+    // 1. Every new file in a temporary file, read back, compared and on the disk.
     for (int page : {PG_LAMS, PG_PLATE, PG_STRUCTURE, PG_FILM, PG_NONE}) {
         SetEntry& e = set.emplace_back();
         e.target = zeroImageFile(homeDir, page);
-        std::error_code ec;
-        const auto st = std::filesystem::symlink_status(e.target, ec);
-        if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
-            return abandon(IoResult::failure(fileMessage(e.target, "not a regular file")));
-        if (IoResult r = makeSibling(e.target, "", e.tmp); !r.ok) {
-            e.tmp.clear();
-            return abandon(r);
+        const std::string name = e.target.filename().string();
+        struct stat st {};
+        if (::fstatat(dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISREG(st.st_mode))
+                return abandon(IoResult::failure(fileMessage(e.target, "not a regular file")));
+            e.existed = true;
         }
-        if (IoResult r = ops.write(e.tmp, bytes); !r.ok) return abandon(r);
+        if (const FsResult r = e.file.openAt(dir.get(), name); !r.ok)
+            return abandon(fsResult(e.target, r));
+        if (IoResult r = ops.write(e.file, bytes); !r.ok)
+            return abandon(IoResult::failure(fileMessage(e.target, r.message)));
         std::vector<uint8_t> back;
-        if (IoResult r = readFileBytes(e.tmp, back); !r.ok) return abandon(r);
+        if (IoResult r = readBack(e.file, bytes.size(), back); !r.ok)
+            return abandon(IoResult::failure(fileMessage(e.target, r.message)));
         if (back != bytes)
             return abandon(
                 IoResult::failure(fileMessage(e.target, "the written file reads back wrong")));
+        if (const FsResult r = e.file.finish(); !r.ok) return abandon(fsResult(e.target, r));
     }
     // 2. The old files stay reachable under a second name until the whole set is in place.
     for (SetEntry& e : set) {
-        if (::access(e.target.c_str(), F_OK) != 0) continue;
-        if (IoResult r = makeSibling(e.target, ".old", e.backup); !r.ok) {
-            e.backup.clear();
-            return abandon(r);
-        }
-        ::unlink(e.backup.c_str());
-        if (::link(e.target.c_str(), e.backup.c_str()) != 0) {
-            e.backup.clear();
-            return abandon(IoResult::failure(
-                fileMessage(e.target, "cannot keep the old file: " + errnoText())));
-        }
+        if (!e.existed) continue;
+        if (const FsResult r = keepAsideAt(dir.get(), e.target.filename().string(), e.aside); !r.ok)
+            return abandon(fsResult(e.target, r));
     }
     // 3. The new files over the old ones.
     for (SetEntry& e : set) {
-        if (IoResult r = ops.replace(e.tmp, e.target); !r.ok) return abandon(r);
+        if (IoResult r = ops.replace(e.file); !r.ok)
+            return abandon(IoResult::failure(fileMessage(e.target, r.message)));
         e.replaced = true;
-        e.tmp.clear();
     }
     for (SetEntry& e : set)
-        removeQuietly(e.backup);
-    if (const int dir = ::open(homeDir.empty() ? "." : homeDir.c_str(), O_RDONLY | O_DIRECTORY);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+        if (!e.aside.empty()) ::unlinkat(dir.get(), e.aside.c_str(), 0);
     return IoResult::success();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/image_files.h"
+#include "fsio/atomic_file.h"
 #include "imaging/plane.h"
 
 namespace taviron {
@@ -33,19 +34,18 @@ ZeroImageLoad LoadZeroImage(const std::filesystem::path& homeDir, int page, Plan
 
 // The file steps of writing the zero images; tests replace them to make one step fail.
 struct ZeroFileOps {
-    // Writes bytes into an existing temporary file (truncating it) and flushes them to the disk.
-    std::function<IoResult(const std::filesystem::path& tmp, const std::vector<uint8_t>& bytes)>
-        write;
-    // Renames a file over another one.
-    std::function<IoResult(const std::filesystem::path& from, const std::filesystem::path& to)>
-        replace;
+    // Writes bytes into a new file's temporary file.
+    std::function<IoResult(AtomicFile& file, const std::vector<uint8_t>& bytes)> write;
+    // Gives a written file its name, over the old one.
+    std::function<IoResult(AtomicFile& file)> replace;
     static ZeroFileOps system();
 };
 
 // Writes the plane as the zero image of every page (all five names) as one set: each file goes
 // to a temporary file beside it and is read back and compared; only when all five are good are
-// they renamed over the old ones. A failure at any step leaves every old file as it was (one
-// already replaced is put back) and no new or temporary file behind.
+// they renamed over the old ones. All of it happens inside one descriptor of the folder. A failure
+// at any step leaves every old file as it was (one already replaced is put back) and no new or
+// temporary file behind.
 IoResult SaveZeroImages(const std::filesystem::path& homeDir, const Plane& zero,
                         const ZeroFileOps& ops = ZeroFileOps::system());
 

@@ -93,7 +93,7 @@ TEST(ZeroImages, FailureAtAnyStepKeepsEveryOldFile) {
         ZeroFileOps ops = ZeroFileOps::system();
         int writes = 0, replaces = 0;
         const auto write = ops.write;
-        ops.write = [&](const fs::path& tmp, const std::vector<uint8_t>& bytes) {
+        ops.write = [&](AtomicFile& tmp, const std::vector<uint8_t>& bytes) {
             ++writes;
             if (writes == c.failWriteAt) return IoResult::failure("disk full");
             if (writes == c.garbleWriteAt) {
@@ -104,9 +104,9 @@ TEST(ZeroImages, FailureAtAnyStepKeepsEveryOldFile) {
             return write(tmp, bytes);
         };
         const auto replace = ops.replace;
-        ops.replace = [&](const fs::path& from, const fs::path& to) {
+        ops.replace = [&](AtomicFile& file) {
             if (++replaces == c.failReplaceAt) return IoResult::failure("device busy");
-            return replace(from, to);
+            return replace(file);
         };
         const IoResult r = SaveZeroImages(home, zeroPlane(9000), ops);
         EXPECT_FALSE(r.ok);
