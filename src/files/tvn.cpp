@@ -78,21 +78,19 @@ std::string tavironHeaderProblem(const TavironHeader& h) {
 }
 
 IoResult decodeTvn(const uint8_t* data, size_t size, Plane& ibmp, TavironHeader& h, bool& magic) {
-    if (declaresCameraSize(data, size)) {
-        // Read straight into ibmp's storage: the reader leaves ibmp as it was when it fails.
-        if (IoResult r = decodePng(data, size, ibmp); !r.ok) return r;
-    } else {
-        Plane p;
-        if (IoResult r = decodePng(data, size, p); !r.ok) return r;
+    // Pixels and header are decoded into locals and handed over only when both are good: a file
+    // refused for its pixels or its header leaves the caller's plane and header as they were.
+    Plane p;
+    if (IoResult r = decodePng(data, size, p); !r.ok) return r;
+    if (!declaresCameraSize(data, size))
         if (IoResult r = requireCameraSize(p); !r.ok) return r;
-        ibmp = std::move(p);
-    }
-    setContentMarker(ibmp, CM_CORRECTED);
+    setContentMarker(p, CM_CORRECTED);
     TavironHeader read;
-    const bool matched = GetTaviron(ibmp, read);
+    const bool matched = GetTaviron(p, read);
     if (matched)
         if (std::string why = tavironHeaderProblem(read); !why.empty())
             return IoResult::failure(why);
+    ibmp = std::move(p);
     h = read;
     magic = matched;
     return IoResult::success();

@@ -52,9 +52,8 @@ bool GetTaviron(const Plane& ibmp, TavironHeader& h);
 std::string tavironHeaderProblem(const TavironHeader& h);
 
 // Decodes a TVN container of camera size from memory into ibmp, marked as zero-corrected, with
-// its header; magic tells whether the header's magic matched. A file that cannot be decoded
-// leaves ibmp as it was; a header with matching magic and a field out of range refuses the file
-// after the pixels were read (callers load into a staging plane).
+// its header; magic tells whether the header's magic matched. A header with matching magic and
+// a field out of range refuses the file. A refused file leaves ibmp, h and magic as they were.
 IoResult decodeTvn(const uint8_t* data, size_t size, Plane& ibmp, TavironHeader& h, bool& magic);
 IoResult LoadTvn(const std::filesystem::path& fn, Plane& ibmp, TavironHeader& h, bool& magic);
 

@@ -102,13 +102,20 @@ TEST(Files_TvnHeader, fieldsOutOfRangeRefuseTheFile) {
         SetTaviron(p, c.h);
         std::vector<uint8_t> png;
         ASSERT_TRUE(encodePng(p, png).ok);
-        Plane out;
-        TavironHeader h;
+        // The caller's plane and header before the load: a refused file leaves them.
+        Plane out(ImWidth, ImHeight);
+        out.setValue(7, 7, 123);
+        const Plane before = out;
+        const TavironHeader earlier{99, 2, 40, 5, 4000000, 70, 60};
+        TavironHeader h = earlier;
         bool magic = false;
         const IoResult r = decodeTvn(png.data(), png.size(), out, h, magic);
         EXPECT_EQ(r.ok, c.field == nullptr) << r.message;
         if (c.field) {
             EXPECT_NE(r.message.find(c.field), std::string::npos) << r.message;
+            EXPECT_TRUE(out == before);
+            EXPECT_EQ(h, earlier);
+            EXPECT_FALSE(magic);
             // Without its magic the header is not used: the file loads.
             p.row(ImHeight - 1)[0] = 'X';
             ASSERT_TRUE(encodePng(p, png).ok);
