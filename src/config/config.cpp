@@ -159,11 +159,26 @@ QString configRangeProblem(const ConfigKey& k, const QString& value) {
         .arg(value.trimmed(), rangeText(k.min), rangeText(k.max));
 }
 
+namespace {
+
+// The default of a text key, from one default Config made on first use.
+const QString& textDefault(const ConfigKey& k) {
+    static const std::vector<QString> texts = [] {
+        Config defaults;
+        std::vector<QString> t;
+        for (const ConfigKey& key : configKeys())
+            t.push_back(key.isInt ? QString() : *key.textRef(defaults));
+        return t;
+    }();
+    return texts[size_t(&k - configKeys().data())];
+}
+
+} // namespace
+
 QString readRangedText(const Profile& file, QStringView key) {
     const ConfigKey* k = findConfigKey(key);
     if (!k || k->isInt) return {};
-    Config defaults;
-    const QString def = *k->textRef(defaults);
+    const QString& def = textDefault(*k);
     const QString v = file.readString(QString::fromLatin1(k->section), k->key, def, k->bufferSize);
     const QString why = configRangeProblem(*k, v);
     if (why.isEmpty()) return v;
