@@ -61,14 +61,16 @@ void sendInPieces(Peer& p, const std::string& bytes, unsigned seed) {
 
 TEST_F(ServerTest, floodOfCommandsAndGarbageFromTenClients) {
     host.strip = gradient(33, 7, 5);
-    auto peers = connect(10);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(peers[size_t(i)]->send("User:u\n"));
-    ASSERT_TRUE(spinUntil([&] { return server->ContextIndex == 3; }));
+    // The scripts (megabytes) are made before the clients connect: on a busy machine making
+    // them could outlast the idle limit of the clients that have not spoken yet.
     const int registeredCommands = 20000, otherCommands = 6000;
     std::vector<Script> scripts;
     for (int i = 0; i < 10; ++i)
         scripts.push_back(makeScript(unsigned(i + 1), i < 3 ? registeredCommands : otherCommands));
+    auto peers = connect(10);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(peers[size_t(i)]->send("User:u\n"));
+    ASSERT_TRUE(spinUntil([&] { return server->ContextIndex == 3; }));
 
     const std::string data = "DATA:[" + host.result + "]";
     const std::string image = "IMAGE:[" + host.result + "]";
