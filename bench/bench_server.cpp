@@ -1,5 +1,6 @@
 // The measurement server on localhost: "GetData" and "GetImg" round trips, ten clients
-// pipelining commands, and the window's event-loop delay while they do.
+// pipelining commands, a slow reader beside pipelining clients, and the window's event-loop
+// delay while they do.
 //
 // The server runs with its own event loop in a thread of its own (in the window case: the
 // window's thread), the clients are blocking sockets.
@@ -187,6 +188,63 @@ void BM_TenClientsPipelined(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TenClientsPipelined)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A slow reader beside pipelining clients: one registered client with a small receive buffer
+// asks for three pictures and takes its bytes 16 KB at a time with a pause of 1 ms after each
+// read; meanwhile two registered clients pipeline 10000 "GetData" each. The server must serve
+// the two while the slow reader's replies wait for it. fast_ms: until both have their 10000
+// replies; slow_ms: until the slow reader has its three pictures.
+void BM_SlowReaderBesidePipelinedClients(benchmark::State& state) {
+    constexpr int Lines = 10000, Pictures = 3;
+    std::vector<double> fastMs, slowMs;
+    for (auto _ : state) {
+        ServerThread s;
+        Peer slow(s.port(), "127.0.0.1", 8192);
+        Peer a(s.port()), b(s.port());
+        for (Peer* p : {&slow, &a, &b})
+            if (!p->send("GetData\n") || !p->line(10000)) state.SkipWithError("no slot");
+        slow.readSlowly(16 * 1024, std::chrono::milliseconds(1));
+        std::string script;
+        for (int i = 0; i < Lines; ++i)
+            script += "GetData\n";
+        QElapsedTimer t;
+        t.start();
+        std::atomic<bool> lost{false};
+        std::thread slowThread([&] {
+            std::string asks;
+            for (int i = 0; i < Pictures; ++i)
+                asks += "GetImg\n";
+            slow.send(asks);
+            for (int i = 0; i < Pictures; ++i) {
+                const auto im = slow.image(20000);
+                if (!im || im->bytes.size() != 3932214) lost = true;
+            }
+            slowMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        });
+        std::vector<std::thread> fast;
+        for (Peer* p : {&a, &b}) {
+            fast.emplace_back([&, p] { p->send(script); });
+            fast.emplace_back([&, p] {
+                for (int k = 0; k < Lines; ++k)
+                    if (!p->line(10000)) {
+                        lost = true;
+                        return;
+                    }
+            });
+        }
+        for (auto& th : fast)
+            th.join();
+        fastMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        slowThread.join();
+        if (lost) state.SkipWithError("replies lost");
+    }
+    state.counters["fast_ms"] = median(fastMs);
+    state.counters["slow_ms"] = median(slowMs);
+}
+BENCHMARK(BM_SlowReaderBesidePipelinedClients)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 #ifdef TAVIRON_BENCH_WINDOW
 // The window serves the flood (its log on); a 5 ms timer of the window's loop measures how

@@ -470,31 +470,41 @@ void MeasurementServer::pump() {
     QElapsedTimer t;
     t.start();
     bool more = true;
-    while (more && t.elapsed() < TurnMillis) {
+    while (more && t.elapsed() < TurnMillis && !host_.serverBusy()) {
         more = false;
         // Connections may come and go while lines run; walk a snapshot of raw pointers and
         // skip those that were dropped.
-        std::vector<ServerConnection*> snap;
-        snap.reserve(connections_.size());
-        for (auto& c : connections_)
-            snap.push_back(c.get());
-        for (ServerConnection* c : snap) {
-            const bool alive = std::any_of(connections_.begin(), connections_.end(),
-                                           [c](const auto& p) { return p.get() == c; });
-            if (!alive || c->dead || !c->want) continue;
+        for (ServerConnection* c : snapshot()) {
+            if (!owns(c) || c->dead || !c->want) continue;
             process(c);
-            if (!c->dead && !c->out.empty()) flush(c);
-            if (host_.serverBusy()) return;
+            if (host_.serverBusy()) break;
             if (c->want && !c->dead) more = true;
         }
     }
-    if (more) {
+    // The replies of the turn go out together: one send per connection and turn, so a peer
+    // that pipelines is woken once per turn rather than once per handful of lines.
+    for (ServerConnection* c : snapshot())
+        if (owns(c) && !c->dead && !c->out.empty()) flush(c);
+    if (more && !host_.serverBusy()) {
         for (auto& c : connections_)
             if (c->want && !c->dead) {
                 schedule(c.get());
                 break;
             }
     }
+}
+
+bool MeasurementServer::owns(const ServerConnection* c) const {
+    return std::any_of(connections_.begin(), connections_.end(),
+                       [c](const auto& p) { return p.get() == c; });
+}
+
+std::vector<ServerConnection*> MeasurementServer::snapshot() const {
+    std::vector<ServerConnection*> snap;
+    snap.reserve(connections_.size());
+    for (const auto& c : connections_)
+        snap.push_back(c.get());
+    return snap;
 }
 
 void MeasurementServer::process(ServerConnection* c) {

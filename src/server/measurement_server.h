@@ -105,6 +105,9 @@ private:
     bool registerSlot(ServerConnection* c);
     void schedule(ServerConnection* c);
     void pump();
+    // The connections as raw pointers (a turn walks them while some may be dropped).
+    std::vector<ServerConnection*> snapshot() const;
+    bool owns(const ServerConnection* c) const;
     void process(ServerConnection* c);
     void handleLine(ServerConnection* c, const QByteArray& raw);
     void runCommand(ServerConnection* c, const QString& s);

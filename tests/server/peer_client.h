@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -24,8 +25,11 @@ namespace taviron::testing_server {
 
 class Peer {
 public:
-    explicit Peer(uint16_t port, const char* host = "127.0.0.1") {
+    // receiveBuffer > 0: the socket's receive buffer in bytes (a slow reader's small window).
+    explicit Peer(uint16_t port, const char* host = "127.0.0.1", int receiveBuffer = 0) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
@@ -89,6 +93,12 @@ public:
         return im;
     }
 
+    // Reads at most chunk bytes at a time and pauses after each read: a slow reader.
+    void readSlowly(size_t chunk, std::chrono::microseconds pause) {
+        chunk_ = std::clamp<size_t>(chunk, 1, 65536);
+        pause_ = pause;
+    }
+
     // True when nothing arrives within ms (and the connection is still open).
     bool quietFor(int ms) { return buf_.empty() && !fill(ms); }
     // True when the server closed the connection within ms.
@@ -104,15 +114,18 @@ private:
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) <= 0) return false;
         char tmp[65536];
-        const ssize_t r = ::recv(fd_, tmp, sizeof tmp, 0);
+        const ssize_t r = ::recv(fd_, tmp, chunk_, 0);
         if (r <= 0) return false;
         buf_.append(tmp, size_t(r));
+        if (pause_.count() > 0) std::this_thread::sleep_for(pause_);
         return true;
     }
 
     int fd_ = -1;
     bool connected_ = false;
     std::string buf_;
+    size_t chunk_ = 65536;
+    std::chrono::microseconds pause_{0};
 };
 
 // Runs f in its own thread while this thread runs the event loop; returns f's result.
