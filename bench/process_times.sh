@@ -1,8 +1,9 @@
 #!/bin/bash
 # Whole-process times as users meet them: one taviron-cli call per file (info, and measure with
 # each page's main run over the sample images) and the window's start to its first painted frame
-# (offscreen, or under Xvfb with XVFB=1). Each is run RUNS times; prints the median wall time, CPU
-# time (user + system) and peak memory (maximum resident set).
+# (offscreen, or under Xvfb with XVFB=1; WINDOW=0 leaves the window out). Each is run RUNS
+# times; prints the median wall time, CPU time (user + system) and peak memory (maximum resident
+# set).
 #
 #   bench/process_times.sh [BUILD_DIR [RUNS]]      (defaults: build, 10)
 set -euo pipefail
@@ -65,7 +66,7 @@ time_it "capture --camera sim" "$cli" --home "$home" capture --camera sim --out 
 time_it "report LAMS AnalyzeMaskbtn" "$cli" --home "$home" report --run AnalyzeMaskbtn \
     --out "$tmp/report.pdf" "$images/LAMS_60Lcm_20pct.TVN"
 
-if [ -x "$gui" ]; then
+if [ -x "$gui" ] && [ "${WINDOW:-1}" = 1 ]; then
     export TAVIRON_EXIT_AFTER_FIRST_PAINT=1
     if [ "${XVFB:-0}" = 1 ]; then
         time_it "window start to first paint (Xvfb)" timeout 60 xvfb-run -a "$gui" --home "$home"
