@@ -60,7 +60,9 @@ std::string commandWord(int argc, char** argv) {
     return {};
 }
 
-bool isHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
+bool isHelp(const std::string& a) {
+    return a == "--help" || a == "-h" || a == "help";
+}
 
 } // namespace
 

@@ -57,7 +57,8 @@ public:
     // of the same size is reused as it is, new storage is not cleared.
     void resizeForOverwrite(int width, int height) {
         if (!setSize(width, height))
-            data_ = PlaneStorage(stride_ * static_cast<size_t>(height_), PlaneStorage::ForOverwrite);
+            data_ =
+                PlaneStorage(stride_ * static_cast<size_t>(height_), PlaneStorage::ForOverwrite);
     }
     void fill(uint8_t v) { data_.fill(v); }
 

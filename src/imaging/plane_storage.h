@@ -25,8 +25,7 @@ public:
     PlaneStorage(const PlaneStorage& o);
     PlaneStorage& operator=(const PlaneStorage& o);
     // A moved-from storage is empty.
-    PlaneStorage(PlaneStorage&& o) noexcept
-        : data_(o.data_), size_(o.size_), mapped_(o.mapped_) {
+    PlaneStorage(PlaneStorage&& o) noexcept : data_(o.data_), size_(o.size_), mapped_(o.mapped_) {
         o.data_ = nullptr;
         o.size_ = 0;
         o.mapped_ = false;

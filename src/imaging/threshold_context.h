@@ -39,10 +39,10 @@ private:
 };
 
 struct ThresholdContext {
-    HistTiles Hists;                               // [tile column][tile row]
-    std::array<std::array<TThs, 12>, 12> Ths{};    // [tile column][tile row]
-    TIntImage ThImage;                             // threshold of every pixel [x, y]
-    int32_t GlobalTH = 0;                          // mean threshold of the last local run
+    HistTiles Hists;                            // [tile column][tile row]
+    std::array<std::array<TThs, 12>, 12> Ths{}; // [tile column][tile row]
+    TIntImage ThImage;                          // threshold of every pixel [x, y]
+    int32_t GlobalTH = 0;                       // mean threshold of the last local run
 };
 
 } // namespace taviron
