@@ -12,7 +12,7 @@ PACKAGES=(
   libpng-dev libjpeg-dev zlib1g-dev libdeflate-dev libxlsxwriter-dev libv4l-dev unzip
   libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   fonts-liberation2 fonts-dejavu-core
-  desktop-file-utils appstream xvfb xauth
+  desktop-file-utils appstream xvfb xauth time
   fonts-crosextra-carlito
   clang libclang-rt-14-dev
 )

@@ -158,8 +158,8 @@ LoadResult loadImageFile(Workbench& wb, const std::filesystem::path& fn,
     else
         error = fileMessage(fn, "unknown image type (use .TVN, .NBR, .PNG or .BMP)");
     if (!error.empty()) {
-        // The spare planes go back: a plane left behind by a move keeps its size without its
-        // pixels, and the next load would write through it.
+        // The spare planes go back, so that the next load reads into their storage instead of
+        // mapping new planes.
         wb.loadSpareI = std::move(t.ibmp);
         wb.loadSpareD = std::move(t.dbmp);
         res = LoadResult{};

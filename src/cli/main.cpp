@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,37 @@ void printHelp(std::ostream& o) {
          "TAVIRON_HOME, the folder of the executable or the per-user data folder is used.\n";
 }
 
+// The first argument that is not the program folder option; empty when there is none.
+std::string commandWord(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--home") == 0)
+            ++i;
+        else if (std::strncmp(argv[i], "--home=", 7) != 0)
+            return argv[i];
+    }
+    return {};
+}
+
+bool isHelp(const std::string& a) {
+    return a == "--help" || a == "-h" || a == "help";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The help needs no application at all.
+    const std::string command = commandWord(argc, argv);
+    if (isHelp(command)) {
+        printHelp(std::cout);
+        return 0;
+    }
     // Fonts for the report texts and the grid texts of the mask overlay need the graphical
-    // application; it runs offscreen unless a platform is chosen.
+    // application; it runs offscreen unless a platform is chosen. info draws nothing and starts
+    // without the platform plugin and the font configuration.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        command == "info" ? std::make_unique<QCoreApplication>(argc, argv)
+                          : std::make_unique<QGuiApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TAVIRON"));
 
     // The program folder option may stand anywhere; the rest are the command and its arguments.
@@ -75,7 +100,7 @@ int main(int argc, char** argv) {
         std::cerr << "taviron-cli: no command given (try --help)\n";
         return 2;
     }
-    if (rest[0] == "--help" || rest[0] == "-h" || rest[0] == "help") {
+    if (isHelp(rest[0])) {
         printHelp(std::cout);
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "files/image_files.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csetjmp>
@@ -293,6 +294,10 @@ IoResult readFileBytes(const std::filesystem::path& fn, std::vector<uint8_t>& ou
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(fn.c_str(), "rb"), &std::fclose);
     if (!f) return fileFailure(fn, std::string("cannot open: ") + std::strerror(errno));
     std::vector<uint8_t> bytes;
+    // One allocation for the size the file has now; the loop below still stops at the end it
+    // finds, so a file that changes meanwhile reads as it is.
+    if (const auto size = std::filesystem::file_size(fn, ec); !ec)
+        bytes.reserve(size_t(std::min<uintmax_t>(size, MaxImageFileBytes)));
     uint8_t chunk[1 << 16];
     size_t n = 0;
     while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {

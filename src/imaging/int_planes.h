@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "imaging/plane.h"
@@ -15,19 +16,23 @@ public:
     static constexpr int Cols = ImWidth + 1;
     static constexpr int Rows = ImHeight + 1;
 
-    IntPlane() : data_(size_t(Cols) * Rows, T{}) {}
+    static_assert(std::is_trivially_copyable_v<T>);
+    static constexpr size_t Count = size_t(Cols) * Rows;
 
-    T& at(int x, int y) { return data_[size_t(y) * Cols + x]; }
-    T at(int x, int y) const { return data_[size_t(y) * Cols + x]; }
-    T* rowPtr(int y) { return data_.data() + size_t(y) * Cols; }
-    const T* rowPtr(int y) const { return data_.data() + size_t(y) * Cols; }
-    void clear() { std::fill(data_.begin(), data_.end(), T{}); }
-    void fill(T v) { std::fill(data_.begin(), data_.end(), v); }
-    T* data() { return data_.data(); }
-    const T* data() const { return data_.data(); }
+    // All 0. The storage costs nothing until it is touched (see PlaneStorage).
+    IntPlane() : bytes_(Count * sizeof(T), PlaneStorage::Zeroed) {}
+
+    T& at(int x, int y) { return data()[size_t(y) * Cols + x]; }
+    T at(int x, int y) const { return data()[size_t(y) * Cols + x]; }
+    T* rowPtr(int y) { return data() + size_t(y) * Cols; }
+    const T* rowPtr(int y) const { return data() + size_t(y) * Cols; }
+    void clear() { bytes_.fill(0); }
+    void fill(T v) { std::fill(data(), data() + Count, v); }
+    T* data() { return reinterpret_cast<T*>(bytes_.data()); }
+    const T* data() const { return reinterpret_cast<const T*>(bytes_.data()); }
 
 private:
-    std::vector<T> data_;
+    PlaneStorage bytes_;
 };
 
 // Signed 32-bit plane for summed-area tables.

@@ -7,10 +7,13 @@
 // Row 0 of a working plane carries bookkeeping pixels: 0 = robust maximum, 1 = robust minimum,
 // 2 = content marker (see ContentMarker).
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "imaging/plane_storage.h"
 
 namespace taviron {
 
@@ -28,23 +31,36 @@ class Plane {
 public:
     Plane() = default;
     Plane(int width, int height) { resize(width, height); }
+    Plane(const Plane&) = default;
+    Plane& operator=(const Plane&) = default;
+    // A moved-from plane is empty (0 x 0), so that nothing writes through a size without pixels.
+    Plane(Plane&& o) noexcept
+        : width_(std::exchange(o.width_, 0)), height_(std::exchange(o.height_, 0)),
+          stride_(std::exchange(o.stride_, 0)), data_(std::move(o.data_)) {}
+    Plane& operator=(Plane&& o) noexcept {
+        width_ = std::exchange(o.width_, 0);
+        height_ = std::exchange(o.height_, 0);
+        stride_ = std::exchange(o.stride_, 0);
+        data_ = std::move(o.data_);
+        return *this;
+    }
 
-    // Resizes and clears to 0.
+    // Resizes and clears to 0. New storage costs nothing until it is touched (see PlaneStorage);
+    // storage of the same size is cleared.
     void resize(int width, int height) {
-        width_ = width < 0 ? 0 : width;
-        height_ = height < 0 ? 0 : height;
-        stride_ = (static_cast<size_t>(width_) * 3 + 3) & ~size_t(3);
-        data_.assign(stride_ * static_cast<size_t>(height_), 0);
+        if (setSize(width, height))
+            data_.fill(0);
+        else
+            data_ = PlaneStorage(stride_ * static_cast<size_t>(height_), PlaneStorage::Zeroed);
     }
-    // Resizes for a caller that writes every byte next, padding included: storage of the same
-    // size is reused without clearing it.
+    // Resizes for a caller that writes every byte before it reads one, padding included: storage
+    // of the same size is reused as it is, new storage is not cleared.
     void resizeForOverwrite(int width, int height) {
-        width_ = width < 0 ? 0 : width;
-        height_ = height < 0 ? 0 : height;
-        stride_ = (static_cast<size_t>(width_) * 3 + 3) & ~size_t(3);
-        data_.resize(stride_ * static_cast<size_t>(height_));
+        if (!setSize(width, height))
+            data_ =
+                PlaneStorage(stride_ * static_cast<size_t>(height_), PlaneStorage::ForOverwrite);
     }
-    void fill(uint8_t v) { std::fill(data_.begin(), data_.end(), v); }
+    void fill(uint8_t v) { data_.fill(v); }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -73,20 +89,23 @@ public:
     void setValue(int x, int y, uint32_t v);
 
     // Copy of size and content, reusing this plane's storage when the size matches.
-    void assign(const Plane& o) {
-        width_ = o.width_;
-        height_ = o.height_;
-        stride_ = o.stride_;
-        data_ = o.data_;
-    }
+    void assign(const Plane& o) { *this = o; }
 
     bool operator==(const Plane& o) const = default;
 
 private:
+    // Sets the size; true when the storage already has the bytes the new size needs.
+    bool setSize(int width, int height) {
+        width_ = width < 0 ? 0 : width;
+        height_ = height < 0 ? 0 : height;
+        stride_ = (static_cast<size_t>(width_) * 3 + 3) & ~size_t(3);
+        return data_.size() == stride_ * static_cast<size_t>(height_);
+    }
+
     int width_ = 0;
     int height_ = 0;
     size_t stride_ = 0;
-    std::vector<uint8_t> data_;
+    PlaneStorage data_;
 };
 
 // Working value of pixel x of row data ps.
