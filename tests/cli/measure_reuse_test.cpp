@@ -14,7 +14,7 @@
 #include "analysis/analysis_context.h"
 #include "app/result_labels.h"
 #include "cli/measure.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 namespace taviron {
 namespace {

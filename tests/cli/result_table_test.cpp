@@ -28,7 +28,7 @@
 #include "reports/measurement_report.h"
 #include "reports/report_canvas.h"
 #include "reports/workbench_report.h"
-#include "synth_samples.h"
+#include "synth/synth_samples.h"
 
 namespace taviron {
 namespace {
@@ -65,8 +65,8 @@ std::string dragOf(const std::string& sample) {
 }
 
 struct Row {
-    std::string run;    // control name of the button
-    int page = 0;       // the run's page
+    std::string run; // control name of the button
+    int page = 0;    // the run's page
     bool needsLine = false;
     std::string sample; // file name in the Images folder of the program folder
     std::string key() const { return run + " " + sample; }
@@ -104,8 +104,8 @@ std::string fileHash(const fs::path& fn) {
 // Hash of the pixels of a picture file (not of its compressed bytes), with its size.
 std::string pictureHash(const fs::path& fn) {
     if (!fs::exists(fn)) return "none";
-    const QImage img = QImage(QString::fromStdString(fn.string())).convertToFormat(
-        QImage::Format_RGB32);
+    const QImage img =
+        QImage(QString::fromStdString(fn.string())).convertToFormat(QImage::Format_RGB32);
     if (img.isNull()) return "unreadable";
     QByteArray px;
     for (int y = 0; y < img.height(); ++y)
@@ -158,8 +158,8 @@ std::string resultBlock(const Row& row, const fs::path& scratch) {
     part("input", fileHash(file));
     std::ostringstream out, err;
     std::vector<std::string> plain = args;
-    plain.insert(plain.end(), {"--overlay", overlay.string(), "--statistics", stats.string(),
-                               file.string()});
+    plain.insert(plain.end(),
+                 {"--overlay", overlay.string(), "--statistics", stats.string(), file.string()});
     part("status", std::to_string(cli::runMeasure(plain, Home, out, err)));
     part("line", out.str());
     part("error", err.str());
