@@ -10,7 +10,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 
 #include <filesystem>
@@ -231,18 +230,9 @@ public:
 };
 const auto* const writer = ::testing::AddGlobalTestEnvironment(new TableWriter);
 
-class ResultTable : public ::testing::TestWithParam<Row> {
-protected:
-    static void SetUpTestSuite() {
-        // The overlay texts and the report need fonts, as in the program.
-        static int argc = 1;
-        static char name[] = "test_cli";
-        static char* argv[] = {name, nullptr};
-        if (QCoreApplication::instance()) return;
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv); // lives for the whole test program
-    }
-};
+// No application object is made here: the measure command makes the one its overlay texts need,
+// and the stored overlays were drawn with the fonts of the program's windows.
+class ResultTable : public ::testing::TestWithParam<Row> {};
 
 TEST_P(ResultTable, everyResultIsAsStored) {
     const Row& row = GetParam();
