@@ -11,7 +11,7 @@
 #include "app/workbench.h"
 #include "app/workbench_io.h"
 #include "measure/calibration.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 using namespace taviron;
 

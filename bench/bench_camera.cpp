@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "camera/video_capture.h"
-#include "synth_render.h"
-#include "synth_samples.h"
+#include "synth/synth_render.h"
+#include "synth/synth_samples.h"
 
 using namespace taviron;
 using namespace taviron::camera;

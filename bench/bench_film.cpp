@@ -12,7 +12,7 @@
 #include "app/workbench.h"
 #include "measure/film_burl.h"
 #include "measure/film_measure.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 using namespace taviron;
 

@@ -16,7 +16,7 @@
 #include "app/workbench.h"
 #include "app/workbench_io.h"
 #include "measure/mask_measure.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 using namespace taviron;
 

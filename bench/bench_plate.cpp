@@ -10,7 +10,7 @@
 #include "analysis/analysis_context.h"
 #include "app/workbench.h"
 #include "measure/plate_measure.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 using namespace taviron;
 

@@ -22,7 +22,7 @@
 #include "reports/measurement_report.h"
 #include "reports/statistics_report.h"
 #include "reports/workbench_report.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 using namespace taviron;
 

@@ -13,7 +13,7 @@
 #include "measure/stripes.h"
 #include "measure/structure_cells.h"
 #include "measure/structure_lines.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 using namespace taviron;
 

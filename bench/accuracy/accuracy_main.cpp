@@ -26,7 +26,7 @@
 #include "app/workbench.h"
 #include "app/workbench_io.h"
 #include "procedures.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 using namespace taviron;
 using namespace taviron::synth;

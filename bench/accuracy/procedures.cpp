@@ -24,7 +24,7 @@
 #include "measure/line_pattern.h"
 #include "measure/mask_measure.h"
 #include "measure/plate_measure.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 namespace taviron::accuracy {
 

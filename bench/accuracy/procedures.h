@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/workbench.h"
-#include "synth_scene.h"
+#include "synth/synth_scene.h"
 
 namespace taviron::accuracy {
 

@@ -1,14 +1,13 @@
 #include "app/sharp_tools.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
 #include <system_error>
 
+#include "app/picture_fonts.h"
 #include "app/sharp_reference.h"
 #include "app/value_text.h"
 #include "files/image_files.h"
@@ -49,7 +48,7 @@ QImage SobelHistogramPicture(const SobelPictureResult& r, QImage canvas) {
         const int top = 110 - r.hist[q] * 100 / r.MaxHist;
         if (top < 110) p.drawLine(q, top, q, 109); // the bar ends above row 110
     }
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (pictureFontsAvailable("the sharpness texts")) {
         const QFontMetrics fm(p.font());
         for (int i = 0; i < 4; ++i)
             p.drawText(QPoint(260, 10 + 20 * i + fm.ascent()), r.texts[i]);

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "camera/shutter.h"
-#include "synth_render.h"
-#include "synth_samples.h"
+#include "synth/synth_render.h"
+#include "synth/synth_samples.h"
 
 namespace taviron::camera {
 

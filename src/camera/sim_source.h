@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "camera/frame_source.h"
-#include "synth_render.h"
+#include "synth/synth_render.h"
 
 namespace taviron::camera {
 

@@ -77,6 +77,9 @@ int runCapture(const std::vector<std::string>& args, const std::filesystem::path
         std::string v;
         if (!run.empty()) {
             measureArgs.push_back(a); // everything after --run NAME belongs to the measurement
+        } else if (a == "--help" || a == "-h") {
+            out << Usage;
+            return 0;
         } else if (a == "--camera" && value(v)) {
             cameraName = v;
         } else if (a == "--scene" && value(v)) {

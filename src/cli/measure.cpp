@@ -23,6 +23,7 @@
 #include "app/workbench_io.h"
 #include "app/workbench_reuse.h"
 #include "app/zero_images.h"
+#include "cli/font_application.h"
 #include "cli/info_command.h"
 #include "cli/measure_runs.h"
 #include "cli/measure_runs_calibration.h"
@@ -504,6 +505,7 @@ bool parseMeasureArgs(const std::vector<std::string>& args, MeasureOptions& opt,
 
 MeasureOutput measureFile(const std::filesystem::path& file, const MeasureOptions& opt,
                           const std::filesystem::path& homeDir, int index, int count) {
+    ensureFontApplication();
     Shared sh;
     std::string langError;
     loadMeasureShared(homeDir, sh, langError);
@@ -514,6 +516,7 @@ MeasureOutput measureFile(const std::filesystem::path& file, const MeasureOption
 bool prepareWorkbench(const std::optional<std::filesystem::path>& file, const MeasureOptions& opt,
                       const std::filesystem::path& homeDir, std::unique_ptr<Workbench>& wb,
                       std::string& error) {
+    ensureFontApplication(); // the served picture has the texts the window draws
     Shared sh;
     std::string langError; // a missing language keeps English, as for measure
     loadMeasureShared(homeDir, sh, langError);
@@ -598,6 +601,11 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
     if (!parseMeasureArgs(args, opt, error)) {
         err << "taviron-cli measure: " << error << '\n';
         return 2;
+    }
+    // The overlay's texts are drawn as in the window (before the workers start).
+    if (!ensureFontApplication() && !opt.overlay.empty()) {
+        err << "taviron-cli measure: --overlay: " << noFontApplicationMessage() << '\n';
+        return 1;
     }
     Shared sh;
     std::string langError;

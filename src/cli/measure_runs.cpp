@@ -1,7 +1,7 @@
 #include "cli/measure_runs.h"
 
-#include "cli/measure_runs_film.h"
 #include "cli/measure_runs_calibration.h"
+#include "cli/measure_runs_film.h"
 #include "cli/measure_runs_plate.h"
 #include "cli/measure_runs_structure.h"
 #include "measure/line_measure.h"
@@ -14,6 +14,8 @@ namespace {
 
 MaskParams maskParams(const Workbench& wb, const RunInputs& in) {
     MaskParams p;
+    // The Fix button of the page: the class shows the fixed period instead of its own.
+    if (in.screen) p.GLScreen = fixedScreenPeriod(*in.screen, wb.units);
     p.TolEdit = in.tolerance;
     p.WSILcm = in.wsiLcm ? *in.wsiLcm : wb.units.pixelPatternDefault();
     p.DSF = in.annotation.value_or(0);
@@ -68,10 +70,6 @@ const std::vector<MeasureRun>& measureRuns() {
          runAutoLine},
         {"LineBtn", PG_LAMS, true, "mask line width from the drag --line",
          runLineWidth<MT_LAMSLINE>},
-        {"FLinebtn", PG_PLATE, true, "plate line width from the drag --line",
-         runLineWidth<MT_PLATELINE>},
-        {"FilmLinebtn", PG_FILM, true, "film line width from the drag --line",
-         runLineWidth<MT_FILMLINE>},
         // --- Plate page
         {"AnalyzePlateBtn", PG_PLATE, false, "plate dot area, ruling, angle, diameter",
          runPlateDots},
@@ -80,6 +78,7 @@ const std::vector<MeasureRun>& measureRuns() {
         {"DotNXPixel", PG_PLATE, false, "plate pixel dots: local thresholds", runPlatePixelDots},
         {"FLinebtn", PG_PLATE, true, "plate line width from the drag --line",
          runLineWidth<MT_PLATELINE>},
+        {"KodakDotbtn", PG_PLATE, false, "plate burls (micro dots) up to --size-limit", runBurls},
         // --- Structure page
         {"AnalyzeStructurebtn", PG_STRUCTURE, false,
          "structure cells: dark share, ruling, angle (nominal ruling: WSILcmPlate)",
@@ -88,8 +87,9 @@ const std::vector<MeasureRun>& measureRuns() {
          runStructureLines},
         {"StructureStreifen", PG_STRUCTURE, false,
          "multibeam stripe: darkness inside the stripe (width: --multibeam)", runStructureStripes},
-        {"KodakDotbtn", PG_PLATE, false, "plate burls (micro dots) up to --size-limit", runBurls},
         // --- Film page
+        {"FilmLinebtn", PG_FILM, true, "film line width from the drag --line",
+         runLineWidth<MT_FILMLINE>},
         {"AnalyzeFilmbtn", PG_FILM, false, "film dot area, ruling, angle, diameter", runFilmDots},
         {"AnalyseKFilmbtn", PG_FILM, false, "film mini dots (3 to 120 pixels)", runFilmMiniDots},
         {"KFilmClusterbtn", PG_FILM, false, "film dot clusters (textured dots)", runFilmClusters},
@@ -98,8 +98,7 @@ const std::vector<MeasureRun>& measureRuns() {
          runCalTarget},
         {"Calibbtn", PG_CALIBRATION, false, "image scale from the target ruling --screen",
          runCalibrate},
-        {"CalEdgebtn", PG_CALIBRATION, false, "edge weight from the target's dot area",
-         runCalEdge},
+        {"CalEdgebtn", PG_CALIBRATION, false, "edge weight from the target's dot area", runCalEdge},
     };
     return runs;
 }

@@ -30,12 +30,12 @@ struct RunInputs {
     std::string lineLength = "500";            // the page's line length edit
     std::optional<std::array<TPoint, 2>> line; // drag: press point, release point (image)
     std::optional<int> alternative; // --alternative N: the N-th dot class shown (Plate page)
-    std::optional<int> annotation; // grid annotation of pattern runs: 0 diameter, 1 size, 2 area
-    std::optional<int> multibeam; // Gravurewidth of the stripe run (µm); else the configuration's
+    std::optional<int> annotation;  // grid annotation of pattern runs: 0 diameter, 1 size, 2 area
+    std::optional<int> multibeam;  // Gravurewidth of the stripe run (µm); else the configuration's
     std::filesystem::path homeDir; // program folder (pictures of the stripe run)
-    std::optional<double> screen;   // --screen R: fixed ruling as typed into the Fix dialog
-    std::string sizeLimit = "20";   // SizeLimit (µm) of the burl measurement
-    int contrast = 0;               // PlateTHBar of the burl measurement (-10 .. 30)
+    std::optional<double> screen;  // --screen R: fixed ruling as typed into the Fix dialog
+    std::string sizeLimit = "20";  // SizeLimit (µm) of the burl measurement
+    int contrast = 0;              // PlateTHBar of the burl measurement (-10 .. 30)
     std::string calScreen = "50.0"; // ScreenEdit of the calibration page (--screen, "REFLCM")
     std::string calDotArea = "9.5"; // CalDotAreaEdit of the calibration page ("REFDOT")
     // The display pipeline the window runs as UpdateImage (nothing: rbmp := dbmp).

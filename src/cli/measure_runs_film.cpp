@@ -4,6 +4,7 @@
 
 #include "measure/film_burl.h"
 #include "measure/film_measure.h"
+#include "measure/mask_measure.h"
 
 namespace taviron::cli {
 
@@ -29,7 +30,7 @@ std::string runFilm(FilmHandler h, Workbench& wb, AnalysisContext& ctx, const Ru
                     ProgressSink& sink) {
     FilmModes modes;
     modes.ImgCaptured = true;
-    if (in.screen) modes.GFScreen = fixedRulingPeriod(*in.screen, wb.units);
+    if (in.screen) modes.GFScreen = fixedScreenPeriod(*in.screen, wb.units);
     FilmInputs fin;
     fin.PlateDotTol = in.tolerance;
     FilmView view;
@@ -56,11 +57,6 @@ std::string alternativeProblem(const AnalysisContext& ctx, int n) {
     return {};
 }
 
-double fixedRulingPeriod(double r, const Units& units) {
-    if (!(r > 0) || !std::isfinite(r)) return 0;
-    return units.PixelperInch / (r * units.LUnits);
-}
-
 std::string runFilmDots(Workbench& wb, AnalysisContext& ctx, const RunInputs& in,
                         ProgressSink& sink) {
     return runFilm(standard, wb, ctx, in, sink);
@@ -79,7 +75,7 @@ std::string runFilmClusters(Workbench& wb, AnalysisContext& ctx, const RunInputs
 std::string runBurls(Workbench& wb, AnalysisContext& ctx, const RunInputs& in, ProgressSink& sink) {
     PlateModes modes;
     modes.ImgCaptured = true;
-    if (in.screen) modes.GScreen = fixedRulingPeriod(*in.screen, wb.units);
+    if (in.screen) modes.GScreen = fixedScreenPeriod(*in.screen, wb.units);
     BurlInputs bin;
     bin.SizeLimit = in.sizeLimit;
     bin.PlateTHBar = in.contrast;

@@ -24,8 +24,4 @@ bool formsFilmClasses(const MeasureRun& r);
 // The message for --alternative n when the last run found no n-th dot class, else empty.
 std::string alternativeProblem(const AnalysisContext& ctx, int n);
 
-// The screen period in pixels of a ruling typed into a Fix dialog: PixelperInch / (r × LUnits)
-// for r > 0, else 0 (no fixed ruling).
-double fixedRulingPeriod(double r, const Units& units);
-
 } // namespace taviron::cli

@@ -1,6 +1,7 @@
 #include "cli/measure_runs_plate.h"
 
 #include "cli/measure_runs_film.h"
+#include "measure/mask_measure.h"
 #include "measure/plate_measure.h"
 
 namespace taviron::cli {
@@ -14,7 +15,7 @@ std::string runPlate(PlateHandler h, Workbench& wb, AnalysisContext& ctx, const 
                      ProgressSink& sink) {
     PlateModes modes;
     modes.ImgCaptured = true;
-    if (in.screen) modes.GScreen = fixedRulingPeriod(*in.screen, wb.units);
+    if (in.screen) modes.GScreen = fixedScreenPeriod(*in.screen, wb.units);
     PlateInputs pin;
     pin.PlateDotTol = in.tolerance;
     PlateView view;

@@ -2,13 +2,13 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <memory>
 
 #include "analysis/analysis_context.h"
 #include "app/progress.h"
+#include "cli/font_application.h"
 #include "reports/measurement_report.h"
 #include "reports/workbench_report.h"
 
@@ -103,8 +103,8 @@ int runReport(const std::vector<std::string>& args, const std::filesystem::path&
         err << "taviron-cli report: " << error << '\n';
         return 2;
     }
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        err << "taviron-cli report: fonts need the graphical application object\n";
+    if (!ensureFontApplication()) {
+        err << "taviron-cli report: " << noFontApplicationMessage() << '\n';
         return 1;
     }
     MeasureShared sh;

@@ -25,10 +25,10 @@ struct Line {
     bool hasValue = false; // a key line without "=" has no value and reads as missing
 };
 
-// A file as lines. Files of the original program are ANSI; files written here are UTF-8. A file
-// that is not valid UTF-8 is read as Latin-1 and written back the same way. A file starting with a
-// UTF-16 byte-order mark (an INI file saved as "Unicode", which the profile functions of the
-// original platform read) is held as UTF-8 lines and written back as UTF-16.
+// A file as lines. Files written here are UTF-8; files kept from older installations are in an
+// 8-bit code page, so a file that is not valid UTF-8 is read as Latin-1 and written back the same
+// way. A file starting with a UTF-16 byte-order mark (an INI file an editor saved as "Unicode")
+// is held as UTF-8 lines and written back as UTF-16, so the editor still reads it.
 struct Parsed {
     enum Wide { Narrow, Utf16LE, Utf16BE };
     std::vector<Line> lines;

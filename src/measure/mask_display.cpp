@@ -1,8 +1,6 @@
 #include "measure/mask_display.h"
 
-#include <QCoreApplication>
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -14,6 +12,7 @@
 #include "analysis/dot_paint.h"
 #include "analysis/grid.h"
 #include "analysis/plane_canvas.h"
+#include "app/picture_fonts.h"
 #include "app/value_text.h"
 #include "app/view_empty.h"
 #include "config/language.h"
@@ -316,7 +315,7 @@ void ShowMaskAlternative(Workbench& wb, AnalysisContext& ctx, const TSortedDotLi
 bool drawPlaneTexts(Plane& plane, const std::vector<PlaneText>& texts, const char* family,
                     int pointSize, uint32_t rgb, bool opaque) {
     if (texts.empty() || plane.empty()) return false;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    if (!pictureFontsAvailable("the grid annotation")) return false;
     QImage img(plane.data(), plane.width(), plane.height(), int(plane.stride()),
                QImage::Format_BGR888);
     QPainter p(&img);

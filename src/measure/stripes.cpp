@@ -1,9 +1,7 @@
 #include "measure/stripes.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -14,6 +12,7 @@
 
 #include "analysis/plane_canvas.h"
 #include "analysis/subpixel_edge.h"
+#include "app/picture_fonts.h"
 #include "app/value_text.h"
 #include "app/view_empty.h"
 #include "config/language.h"
@@ -103,7 +102,7 @@ std::string measResult(const Language* lang, int offset) {
 // The numbers of the samples, red, bold, 10 pixels high, centred on a box of the sample's grey.
 void drawSampleTexts(Plane& plane, const std::vector<SampleText>& texts) {
     if (texts.empty() || plane.empty()) return;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (!pictureFontsAvailable("the stripe numbers")) return;
     QImage img(plane.data(), plane.width(), plane.height(), int(plane.stride()),
                QImage::Format_BGR888);
     QPainter p(&img);
@@ -241,8 +240,7 @@ int stripeCentre(const std::vector<uint32_t>& P, int G, int halfWidth) {
     return c;
 }
 
-bool stripeEdges(const std::vector<uint32_t>& P, int G, int K, int c, double& left,
-                 double& right) {
+bool stripeEdges(const std::vector<uint32_t>& P, int G, int K, int c, double& left, double& right) {
     if (G < 3 || K < 1 || c < 0 || c >= G) return false;
     auto p = [&](int g) { return double(P[size_t(g)]) / K; };
     double in = p(c), out = p(0);
@@ -254,9 +252,11 @@ bool stripeEdges(const std::vector<uint32_t>& P, int G, int K, int c, double& le
     if (in - out < 3) return false;
     const double mid = (in + out) / 2;
     int a = c;
-    while (a > 0 && p(a - 1) >= mid) --a;
+    while (a > 0 && p(a - 1) >= mid)
+        --a;
     int b = c;
-    while (b + 1 < G && p(b + 1) >= mid) ++b;
+    while (b + 1 < G && p(b + 1) >= mid)
+        ++b;
     if (a == 0 || b == G - 1) return false;
     left = a - (p(a) - mid) / (p(a) - p(a - 1));
     right = b + (p(b) - mid) / (p(b) - p(b + 1));

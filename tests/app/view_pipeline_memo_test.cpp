@@ -14,7 +14,7 @@
 #include "app/workbench_io.h"
 #include "imaging/sharpness.h"
 #include "loaded_scene.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 using namespace taviron;
 

@@ -17,7 +17,7 @@
 #include "imaging/sharpness.h"
 #include "../imaging/guided_reference.h"
 #include "loaded_scene.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 using namespace taviron;
 

@@ -16,7 +16,7 @@
 #include "camera/capture_sequence.h"
 #include "camera_fixture.h"
 #include "measure/mask_measure.h"
-#include "synth_render.h"
+#include "synth/synth_render.h"
 
 using namespace taviron;
 using namespace taviron::camera;

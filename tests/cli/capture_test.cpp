@@ -90,6 +90,16 @@ TEST(CliCapture, UsageErrors) {
     }
 }
 
+TEST(CliCapture, HelpPrintsTheUsage) {
+    QTemporaryDir dir;
+    for (const char* h : {"--help", "-h"}) {
+        const Outcome o = capture(dir.path().toStdString(), {"--camera", "sim", h});
+        EXPECT_EQ(o.rc, 0) << h;
+        EXPECT_EQ(o.out.rfind("usage: taviron-cli capture", 0), 0u) << o.out;
+        EXPECT_TRUE(o.err.empty()) << o.err;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -11,7 +11,7 @@
 #include "cli/measure.h"
 #include "cli_pictures.h"
 #include "files/image_files.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 namespace taviron {
 namespace {

@@ -14,7 +14,7 @@
 #include "analysis/analysis_context.h"
 #include "app/result_labels.h"
 #include "cli/measure.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 namespace taviron {
 namespace {
@@ -99,13 +99,22 @@ std::vector<Case> cases() {
         {"AutoLine", PG_LAMS, lines(lams, 60, 20, 5), lines(lams, 100, 30, 6), {}},
         {"LineBtn", PG_LAMS, lines(lams, 60, 30, 7), lines(lams, 100, 30, 8),
          std::array<int, 4>{636, 500, 644, 503}},
-        {"AnalyzePlateBtn", PG_PLATE, screen(plate, 80, 15, 20, 9), screen(plate, 54, 15, 40, 10),
+        {"AnalyzePlateBtn",
+         PG_PLATE,
+         screen(plate, 80, 15, 20, 9),
+         screen(plate, 54, 15, 40, 10),
          {}},
-        {"DotAnalyze2TH", PG_PLATE, screen(plate, 80, 0, 30, 11), screen(plate, 54, 15, 40, 12),
+        {"DotAnalyze2TH",
+         PG_PLATE,
+         screen(plate, 80, 0, 30, 11),
+         screen(plate, 54, 15, 40, 12),
          {}},
         {"DotNXPixel", PG_PLATE, screen(plate, 80, 0, 30, 13), screen(plate, 54, 15, 40, 14), {}},
         {"KodakDotbtn", PG_PLATE, cells(12, 5, 0, 15), cells(20, 8, 30, 16), {}},
-        {"AnalyzeFilmbtn", PG_FILM, screen(film, 100, 75, 30, 17), screen(film, 70, 75, 50, 18),
+        {"AnalyzeFilmbtn",
+         PG_FILM,
+         screen(film, 100, 75, 30, 17),
+         screen(film, 70, 75, 50, 18),
          {}},
         {"AnalyseKFilmbtn", PG_FILM, screen(film, 300, 0, 2, 19), screen(film, 250, 15, 3, 20), {}},
         {"KFilmClusterbtn", PG_FILM, textured(60, 40, 21), textured(40, 30, 22), {}},
@@ -221,8 +230,8 @@ TEST_F(Cli_MeasureReuse, aBatchPrintsWhatSingleRunsPrint) {
         const auto [dense, sparse] = files.at(run);
         std::vector<std::string> args{"--run", run, "--json"};
         if (std::string(run) != "AnalyzeMaskbtn")
-            args.insert(args.end(), {"--page", run == std::string("AnalyzePlateBtn") ? "Plate"
-                                                                                      : "Film"});
+            args.insert(args.end(),
+                        {"--page", run == std::string("AnalyzePlateBtn") ? "Plate" : "Film"});
         std::string want;
         std::vector<std::string> batch = args;
         for (int i = 0; i < 5; ++i) {

@@ -70,8 +70,13 @@ TEST_F(Cli_Measure, usageErrors) {
         EXPECT_TRUE(out.empty());
     }
     EXPECT_EQ(run({"--help"}, out, err), 0);
-    for (const cli::MeasureRun& r : cli::measureRuns())
-        EXPECT_NE(out.find(r.name), std::string::npos) << r.name;
+    for (const cli::MeasureRun& r : cli::measureRuns()) {
+        // Each run is listed once.
+        const std::string entry = "  " + std::string(r.name) + " ";
+        const size_t at = out.find(entry);
+        EXPECT_NE(at, std::string::npos) << r.name;
+        EXPECT_EQ(out.find(entry, at + 1), std::string::npos) << r.name << " listed twice";
+    }
 }
 
 TEST_F(Cli_Measure, resultLineAndJsonOfAMaskDotMeasurement) {
@@ -144,19 +149,18 @@ TEST(Cli_MeasurePaths, overlayNumbering) {
     EXPECT_EQ(cli::overlayPath("a/o.png", 1, 3), std::filesystem::path("a/o-2.png"));
 }
 
-
 // --edge-model overrides the device file's model for the run; the JSON names the model.
 TEST(Cli_MeasureEdgeModel, optionAndJson) {
     cli::MeasureOptions opt;
     std::string error;
-    ASSERT_TRUE(cli::parseMeasureArgs({"--run", "AnalyzeMaskbtn", "--edge-model", "subpixel", "a.tvn"},
-                                 opt, error))
+    ASSERT_TRUE(cli::parseMeasureArgs(
+        {"--run", "AnalyzeMaskbtn", "--edge-model", "subpixel", "a.tvn"}, opt, error))
         << error;
     ASSERT_TRUE(opt.edgeModel.has_value());
     EXPECT_EQ(*opt.edgeModel, EdgeModel::Subpixel);
     cli::MeasureOptions bad;
-    EXPECT_FALSE(cli::parseMeasureArgs({"--run", "AnalyzeMaskbtn", "--edge-model", "PIXEL", "a.tvn"},
-                                  bad, error));
+    EXPECT_FALSE(cli::parseMeasureArgs(
+        {"--run", "AnalyzeMaskbtn", "--edge-model", "PIXEL", "a.tvn"}, bad, error));
     EXPECT_NE(error.find("--edge-model"), std::string::npos);
     Workbench wb;
     EXPECT_NE(cli::measurementJson("f", wb).find("\"EdgeModel\":\"WEIGHT\""), std::string::npos);

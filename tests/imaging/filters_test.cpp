@@ -170,7 +170,8 @@ TEST(Imaging_Filters, EdgeEnhancementOnConstantPlane) {
 }
 
 TEST(Imaging_Filters, EdgeEnhancementMatchesFourKernels) {
-    // The four kernels applied one by one, as the description of the filter states them.
+    // The edge enhancement is four directional kernels, each applied to the picture in turn;
+    // they are applied here one by one and the routine must give the same picture.
     const TFilter E[4] = {{{{-1, 1, 1}, {-1, -2, 1}, {-1, 1, 1}}},
                           {{{1, 1, -1}, {1, -2, -1}, {1, 1, -1}}},
                           {{{1, 1, 1}, {1, -2, 1}, {-1, -1, -1}}},

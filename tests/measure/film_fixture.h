@@ -12,8 +12,8 @@
 #include "app/workbench.h"
 #include "measure/film_burl.h"
 #include "measure/film_measure.h"
-#include "synth_files.h"
-#include "synth_render.h"
+#include "synth/synth_files.h"
+#include "synth/synth_render.h"
 
 namespace taviron::test {
 

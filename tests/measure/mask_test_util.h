@@ -11,7 +11,7 @@
 
 #include "app/workbench.h"
 #include "app/workbench_io.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 namespace taviron::testing {
 

@@ -10,8 +10,8 @@
 #include "analysis/analysis_context.h"
 #include "app/workbench.h"
 #include "measure/plate_measure.h"
-#include "synth_files.h"
-#include "synth_render.h"
+#include "synth/synth_files.h"
+#include "synth/synth_render.h"
 
 namespace taviron::test {
 

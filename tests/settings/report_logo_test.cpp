@@ -121,7 +121,7 @@ TEST(ReportAddress, writtenAsUtf8WithCrLfAndReadBack) {
               QString(QStringLiteral("Drückerei Müller\r\nHauptstraße 1\r\n\r\nD-12345 Stadt\r\n"))
                   .toUtf8());
     EXPECT_EQ(loadAddress(dir.path()), text);
-    // A file from the old program (Windows-1252) is read too.
+    // A file kept from an older installation (Windows-1252) is read too.
     QFile f(addressFilePath(dir.path()));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("M\xfcller\r\nStr. 2\r\n");

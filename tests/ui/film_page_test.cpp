@@ -13,7 +13,7 @@
 
 #include "app/result_labels.h"
 #include "app/view_model.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/page_film.h"

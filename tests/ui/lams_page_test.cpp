@@ -16,7 +16,7 @@
 #include "analysis/neighbours.h"
 #include "app/result_labels.h"
 #include "app/value_text.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 #include "ui/about_window.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"

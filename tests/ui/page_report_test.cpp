@@ -20,7 +20,7 @@
 #include "reports/measurement_report.h"
 #include "reports/report_canvas.h"
 #include "reports/workbench_report.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/page_film.h"

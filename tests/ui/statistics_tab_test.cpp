@@ -12,7 +12,7 @@
 
 #include "app/type_icons.h"
 #include "app/view_model.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 #include "ui/main_window.h"
 #include "ui/page_lams.h"
 #include "ui/page_plate.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/result_labels.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 #include "ui/main_window.h"
 #include "ui/page_structure.h"
 #include "ui_fixture.h"

@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "synth_files.h"
-#include "synth_samples.h"
+#include "synth/synth_files.h"
+#include "synth/synth_samples.h"
 
 using namespace taviron;
 using namespace taviron::synth;

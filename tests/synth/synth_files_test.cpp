@@ -16,8 +16,8 @@
 #include "app/workbench_io.h"
 #include "files/nbr_zero.h"
 #include "files/tvn.h"
-#include "synth_files.h"
-#include "synth_samples.h"
+#include "synth/synth_files.h"
+#include "synth/synth_samples.h"
 
 using namespace taviron;
 using namespace taviron::synth;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/image_files.h"
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 namespace taviron::synth {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "synth_scene.h"
+#include "synth/synth_scene.h"
 
 namespace taviron::synth {
 

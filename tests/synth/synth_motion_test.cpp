@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "synth_render.h"
+#include "synth/synth_render.h"
 
 using namespace taviron;
 using namespace taviron::synth;

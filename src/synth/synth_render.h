@@ -10,8 +10,8 @@
 
 #include "imaging/combine.h"
 #include "imaging/plane.h"
-#include "synth_pattern.h"
-#include "synth_scene.h"
+#include "synth/synth_pattern.h"
+#include "synth/synth_scene.h"
 
 namespace taviron::synth {
 

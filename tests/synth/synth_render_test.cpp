@@ -7,7 +7,7 @@
 #include <complex>
 #include <vector>
 
-#include "synth_render.h"
+#include "synth/synth_render.h"
 
 using namespace taviron;
 using namespace taviron::synth;

@@ -1,4 +1,4 @@
-#include "synth_files.h"
+#include "synth/synth_files.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -11,8 +11,8 @@
 
 #include "files/image_files.h"
 #include "imaging/plane.h"
-#include "synth_render.h"
-#include "synth_scene.h"
+#include "synth/synth_render.h"
+#include "synth/synth_scene.h"
 
 namespace taviron::synth {
 

@@ -1,11 +1,11 @@
-#include "synth_render.h"
+#include "synth/synth_render.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "imaging/combine.h"
-#include "synth_random.h"
+#include "synth/synth_random.h"
 
 namespace taviron::synth {
 

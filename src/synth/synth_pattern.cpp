@@ -1,10 +1,10 @@
-#include "synth_pattern.h"
+#include "synth/synth_pattern.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "synth_random.h"
+#include "synth/synth_random.h"
 
 namespace taviron::synth {
 

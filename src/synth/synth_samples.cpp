@@ -1,4 +1,4 @@
-#include "synth_samples.h"
+#include "synth/synth_samples.h"
 
 #include <atomic>
 #include <system_error>

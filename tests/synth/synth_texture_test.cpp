@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "synth_render.h"
+#include "synth/synth_render.h"
 
 using namespace taviron;
 using namespace taviron::synth;
