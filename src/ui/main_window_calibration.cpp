@@ -11,6 +11,7 @@
 #include "config/language_ids.h"
 #include "ui/main_window.h"
 #include "ui/page_calibration.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 
 namespace taviron {
@@ -49,7 +50,35 @@ void TFrmMain::showCalibration() {
 }
 
 void TFrmMain::calibrationRefused(const CalOutcome& o) {
-    if (!o.ok) message(mainText(lang, lang::maintext::CalibrationCaption).toStdString(), o.reason);
+    if (o.ok) return;
+    // The refusals without a value or file speak the language; the others keep their reason.
+    std::string why = o.reason;
+    switch (o.kind) {
+    case CalRefusal::NoImage:
+        why = windowText(&lang, WindowText::NoImage).toStdString();
+        break;
+    case CalRefusal::Locked:
+        why = windowText(&lang, WindowText::CalLocked).toStdString();
+        break;
+    case CalRefusal::StaleTarget:
+        why = windowText(&lang, WindowText::CalStaleTarget).toStdString();
+        break;
+    case CalRefusal::NoGrid:
+        why = windowText(&lang, WindowText::CalNoGrid).toStdString();
+        break;
+    case CalRefusal::NoPeriod:
+        why = windowText(&lang, WindowText::CalNoPeriod).toStdString();
+        break;
+    case CalRefusal::NoEdges:
+        why = windowText(&lang, WindowText::CalNoEdges).toStdString();
+        break;
+    case CalRefusal::NoConfig:
+        why = windowText(&lang, WindowText::CalNoConfiguration).toStdString();
+        break;
+    case CalRefusal::Other:
+        break;
+    }
+    message(windowText(&lang, WindowText::CalibrationCaption).toStdString(), why);
 }
 
 void TFrmMain::Calibrate1Click() {
