@@ -537,7 +537,7 @@ void TTVDBFrm::DataPlotbtnClick() {
         return;
     }
     // 5. The chart.
-    MyChart->setTitle(pageCaption(t));
+    MyChart->setTitle(DBPages->tabText(DBPages->currentIndex())); // the tab as it reads
     const int mode = unitMode ? unitMode() : main_ ? main_->wb.units.SUnits : 0;
     auto mr = [this](int i) {
         return main_ ? main_->lang.text(QString::fromLatin1(lang::MEASRESULT), i)

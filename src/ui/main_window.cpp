@@ -216,6 +216,9 @@ void TFrmMain::buildToolbar(QWidget* parent) {
     Capturebtn = toolButton(Menupanel, "Capturebtn", tr("Capture"), QStyle::SP_DialogApplyButton);
     ZeroTRBtn =
         toolButton(Menupanel, "ZeroTRBtn", QStringLiteral("ZERO!"), QStyle::SP_DialogResetButton);
+    // The button shows the date of the zero image: room for a long one ("28 Sept. 2026").
+    ZeroTRBtn->setFixedWidth(std::max(
+        75, ZeroTRBtn->fontMetrics().horizontalAdvance(QStringLiteral("28 Sept. 2026")) + 14));
     Zoombtn = toolButton(Menupanel, "Zoombtn", tr("Zoom"), QStyle::SP_ArrowUp);
     UnZoombtn = toolButton(Menupanel, "UnZoombtn", QStringLiteral("1:1"), QStyle::SP_ArrowDown);
     FitZoombtn =
@@ -705,8 +708,7 @@ bool TFrmMain::ask(const std::string& caption, const std::string& question) {
     if (questionQuery)
         return questionQuery(QString::fromStdString(caption), QString::fromStdString(question));
     if (headless()) return false;
-    return askYesNo(this, lang, QString::fromStdString(caption),
-                    QString::fromStdString(question));
+    return askYesNo(this, lang, QString::fromStdString(caption), QString::fromStdString(question));
 }
 
 void TFrmMain::message(const std::string& caption, const std::string& text) {

@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/result_labels.h"
@@ -158,6 +160,15 @@ void operatorDay(Day& d, const QString& databaseName) {
     TFrmMain& w = *d.w;
     TFrmPreview& cam = *d.p->FrmPreview;
     TTVDBFrm& db = *d.p->TVDBFrm;
+    db.messageHook = [](const QString&) {}; // lastMessage keeps it; no box waits on a screen
+    // On a real screen (pictures of the steps) a message box waits for its click: the day gives
+    // it, as the operator would.
+    QTimer answer;
+    answer.callOnTimeout([] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Ok);
+    });
+    answer.start(100);
 
     // --- start: the window, the database and the server
     ASSERT_TRUE(d.p->start()) << d.p->error().toStdString();
