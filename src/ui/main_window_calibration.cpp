@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <utility>
+
 #include "app/view_model.h"
 #include "config/language_ids.h"
 #include "ui/main_window.h"
@@ -52,32 +54,18 @@ void TFrmMain::showCalibration() {
 void TFrmMain::calibrationRefused(const CalOutcome& o) {
     if (o.ok) return;
     // The refusals without a value or file speak the language; the others keep their reason.
+    static constexpr std::pair<CalRefusal, WindowText> Said[] = {
+        {CalRefusal::NoImage, WindowText::NoImage},
+        {CalRefusal::Locked, WindowText::CalLocked},
+        {CalRefusal::StaleTarget, WindowText::CalStaleTarget},
+        {CalRefusal::NoGrid, WindowText::CalNoGrid},
+        {CalRefusal::NoPeriod, WindowText::CalNoPeriod},
+        {CalRefusal::NoEdges, WindowText::CalNoEdges},
+        {CalRefusal::NoConfig, WindowText::CalNoConfiguration},
+    };
     std::string why = o.reason;
-    switch (o.kind) {
-    case CalRefusal::NoImage:
-        why = windowText(&lang, WindowText::NoImage).toStdString();
-        break;
-    case CalRefusal::Locked:
-        why = windowText(&lang, WindowText::CalLocked).toStdString();
-        break;
-    case CalRefusal::StaleTarget:
-        why = windowText(&lang, WindowText::CalStaleTarget).toStdString();
-        break;
-    case CalRefusal::NoGrid:
-        why = windowText(&lang, WindowText::CalNoGrid).toStdString();
-        break;
-    case CalRefusal::NoPeriod:
-        why = windowText(&lang, WindowText::CalNoPeriod).toStdString();
-        break;
-    case CalRefusal::NoEdges:
-        why = windowText(&lang, WindowText::CalNoEdges).toStdString();
-        break;
-    case CalRefusal::NoConfig:
-        why = windowText(&lang, WindowText::CalNoConfiguration).toStdString();
-        break;
-    case CalRefusal::Other:
-        break;
-    }
+    for (const auto& [kind, text] : Said)
+        if (kind == o.kind) why = windowText(&lang, text).toStdString();
     message(windowText(&lang, WindowText::CalibrationCaption).toStdString(), why);
 }
 
