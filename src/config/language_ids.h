@@ -451,7 +451,7 @@ enum : int {
 } // namespace frmother
 
 namespace windowmessages {
-inline constexpr int Lines = 6;
+inline constexpr int Lines = 17;
 } // namespace windowmessages
 
 // Every section with the number of text lines below its header, in file order.

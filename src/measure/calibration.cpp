@@ -116,7 +116,8 @@ void ShowCalAlternative(Workbench& wb, const AnalysisContext& ctx, const TSorted
 
 CalOutcome CalTargetbtnClick(Workbench& wb, AnalysisContext& ctx, CalibrationState& state,
                              bool ImgCaptured, const Language* lang, ProgressSink& sink) {
-    if (!ImgCaptured) return CalOutcome::refused("There is no image to measure.");
+    if (!ImgCaptured)
+        return CalOutcome::refused("There is no image to measure.", CalRefusal::NoImage);
     BusyScope busy(sink);
     const PSortedDotList cls = AnalyzeCalTarget(wb, ctx, sink);
     state.targetClass = cls;
@@ -133,15 +134,16 @@ CalOutcome CalTargetbtnClick(Workbench& wb, AnalysisContext& ctx, CalibrationSta
 }
 
 CalOutcome CalibbtnClick(Workbench& wb, const AnalysisContext& ctx, CalibrationState& state) {
-    if (!state.unlocked) return CalOutcome::refused(Locked);
+    if (!state.unlocked) return CalOutcome::refused(Locked, CalRefusal::Locked);
     const TSortedDotList* cls = freshTarget(wb, ctx, state);
-    if (!cls) return CalOutcome::refused(StaleTarget);
+    if (!cls) return CalOutcome::refused(StaleTarget, CalRefusal::StaleTarget);
     double r = 0;
     if (!IsVal(state.ScreenEdit, r) || !std::isfinite(r) || r <= 0)
         return CalOutcome::refused("The target ruling \"" + state.ScreenEdit +
                                    "\" is no positive number of lines per cm.");
     if (!(cls->distance > 0))
-        return CalOutcome::refused("No screen was found on the target (no grid period).");
+        return CalOutcome::refused("No screen was found on the target (no grid period).",
+                                   CalRefusal::NoGrid);
     if (!(cls->distance > MinPeriod))
         return CalOutcome::refused("The screen period of the target is " +
                                    trimmed(SetVal(1, cls->distance)) +
@@ -169,16 +171,16 @@ std::optional<double> edgeWeightFor(double area, double edgelen, double distance
 }
 
 CalOutcome CalEdgebtnClick(Workbench& wb, const AnalysisContext& ctx, CalibrationState& state) {
-    if (!state.unlocked) return CalOutcome::refused(Locked);
+    if (!state.unlocked) return CalOutcome::refused(Locked, CalRefusal::Locked);
     const TSortedDotList* cls = freshTarget(wb, ctx, state);
-    if (!cls) return CalOutcome::refused(StaleTarget);
+    if (!cls) return CalOutcome::refused(StaleTarget, CalRefusal::StaleTarget);
     double nominal = 0;
     if (!IsVal(state.CalDotAreaEdit, nominal) || !std::isfinite(nominal) || nominal <= 0 ||
         nominal >= 100)
         return CalOutcome::refused("The nominal dot area \"" + state.CalDotAreaEdit +
                                    "\" is no percentage between 0 and 100.");
     if (!(cls->distance > 0) || cls->Count <= 0)
-        return CalOutcome::refused("The target has no screen period.");
+        return CalOutcome::refused("The target has no screen period.", CalRefusal::NoPeriod);
     // The class holds the dark dots or the light ones; its share follows from the dark share.
     const double share = (cls->isBlack ? nominal : 100 - nominal) / 100;
     // Residuals of both models on the target, in points of the dark share.
@@ -195,7 +197,8 @@ CalOutcome CalEdgebtnClick(Workbench& wb, const AnalysisContext& ctx, Calibratio
         if (a >= 0) state.SubpixelResidual = darkShare(a) - nominal;
     }
     wb.labels.set("CalModelRes", edgeModelResiduals(state));
-    if (!(cls->edgelen > 0)) return CalOutcome::refused("The target dots have no edge pixels.");
+    if (!(cls->edgelen > 0))
+        return CalOutcome::refused("The target dots have no edge pixels.", CalRefusal::NoEdges);
     const std::optional<double> w = edgeWeightFor(cls->area, cls->edgelen, cls->distance, share);
     if (!w) {
         const double raw = (share * cls->distance * cls->distance - cls->area) / cls->edgelen;
@@ -210,7 +213,7 @@ CalOutcome CalEdgebtnClick(Workbench& wb, const AnalysisContext& ctx, Calibratio
 }
 
 CalOutcome CalEdgeModelChange(Workbench& wb, CalibrationState& state, EdgeModel model) {
-    if (!state.unlocked) return CalOutcome::refused(Locked);
+    if (!state.unlocked) return CalOutcome::refused(Locked, CalRefusal::Locked);
     state.EdgeModelChoice = model;
     wb.values.edgeModel = model;
     return CalOutcome::success();
@@ -228,7 +231,7 @@ std::string edgeModelResiduals(const CalibrationState& state) {
 CalOutcome CreateINIClick(const QString& homeDir, Profile& cf, const Workbench& wb,
                           const CalibrationState& state, QString& SerialNo,
                           const std::function<bool(const QString& path)>& beforeCommit) {
-    if (!state.unlocked) return CalOutcome::refused(Locked);
+    if (!state.unlocked) return CalOutcome::refused(Locked, CalRefusal::Locked);
     // The serial becomes a file name and is read back from "SERIAL" (24 characters).
     const QString s = padSerial(QString::fromStdString(state.SerialEdit));
     if (!isValidSerial(s))
@@ -271,7 +274,8 @@ CalOutcome CreateINIClick(const QString& homeDir, Profile& cf, const Workbench& 
     const std::optional<QByteArray> devBytes =
         profileBytesWith(ti.exists() ? templ : QString(), dev, &err);
     if (!devBytes) return CalOutcome::refused(fileError("Cannot read", templ, err).toStdString());
-    if (cf.path().isEmpty()) return CalOutcome::refused("There is no active configuration file.");
+    if (cf.path().isEmpty())
+        return CalOutcome::refused("There is no active configuration file.", CalRefusal::NoConfig);
     const QFileInfo ai(cf.path());
     if (ai.exists() && !ai.isFile())
         return CalOutcome::refused(("Cannot read " + cf.path()).toStdString());

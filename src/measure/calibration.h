@@ -50,11 +50,18 @@ struct CalibrationState {
 };
 
 // Outcome of a button: ok, or the reason of the refusal for the operator.
+// Which refusal it was, so that a window can say it in the operator's language; Other: only the
+// reason's text says it (it carries a value or a file).
+enum class CalRefusal { Other, NoImage, Locked, StaleTarget, NoGrid, NoPeriod, NoEdges, NoConfig };
+
 struct CalOutcome {
     bool ok = false;
     std::string reason;
+    CalRefusal kind = CalRefusal::Other;
     static CalOutcome success() { return {true, {}}; }
-    static CalOutcome refused(std::string why) { return {false, std::move(why)}; }
+    static CalOutcome refused(std::string why, CalRefusal k = CalRefusal::Other) {
+        return {false, std::move(why), k};
+    }
 };
 
 // Calibrate1Click, step 1: SerialEdit := SerialNo; ScreenEdit := "REFLCM" and CalDotAreaEdit :=

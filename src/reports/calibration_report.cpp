@@ -92,9 +92,9 @@ QImage calibrationSeal() {
 void drawCalibrationCertificate(ReportCanvas& c, const QString& font,
                                 const CalCertificateInput& in) {
     const QString product = productName(in.BrandGrp);
-    ShowTitle(c, font, product, QStringLiteral("Calibration Certification"));
+    ShowTitle(c, font, product, in.title);
     c.setFont(font, false, 9);
-    fitText(c, 24, 102, product + QStringLiteral(" Serial Number: ") + in.SerialEdit);
+    fitText(c, 24, 102, product + u' ' + in.serialCaption + u' ' + in.SerialEdit);
     struct Row {
         QString a, b, range;
     };

@@ -17,6 +17,9 @@ struct CalCertificateInput {
     QString SharpnesLabel, Sharplabel, PPILabel, PPIValLabel, ScrLabel, CalLCMREs, BrTitleLabel,
         BRLabel;
     QString ScreenEdit;
+    // The title and the serial number's caption in the operator's language.
+    QString title = QStringLiteral("Calibration Certification");
+    QString serialCaption = QStringLiteral("Serial Number:");
     QString SerialEdit; // padded; the file name part
     bool serialValid = false;
     bool BrandPanel = false; // the brightness row is shown

@@ -345,9 +345,13 @@ void TTVDBFrm::say(const QString& text) {
 
 void TTVDBFrm::handleDbError(const DbError& e, DbTable t) {
     if (!e) return;
-    say(dbErrorMessage(e, [this](int c) {
+    const QString text = dbErrorMessage(e, [this](int c) {
         return main_ ? main_->lang.text(QString::fromLatin1(lang::DBERROR), c) : QString();
-    }));
+    });
+    // The engine's own words follow a sentence in the operator's language.
+    say(e.code == DbError::Other && main_
+            ? windowText(&main_->lang, WindowText::DatabaseError).arg(text)
+            : text);
     if (e.needsRefresh()) models_[size_t(t)]->refresh();
 }
 
@@ -411,6 +415,9 @@ void TTVDBFrm::changeEvent(QEvent* e) {
 
 void TTVDBFrm::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // Opened (not merely restored): the lists start over on the newest stored row, which may
+    // have been stored since the window was made or last shown.
+    if (!e->spontaneous()) listedPage_ = -1;
     FormActivate();
 }
 
@@ -475,8 +482,8 @@ void TTVDBFrm::DBPagesChange(int page) {
     AlgList->setCurrentIndex(std::clamp(first, 0, AlgList->count() - 1));
     AlgList2->setCurrentIndex(second < AlgList2->count() ? second : -1);
     inPageChange_ = false;
-    if (!samePage && listedPage_ >= 0) {
-        // The plot showed the rows of the other table.
+    if (!samePage) {
+        // The plot showed the rows of another table, or of an earlier opening.
         clearSeries();
         MyChart->setTitle(QStringLiteral("TAVIRON"));
     }
@@ -530,7 +537,7 @@ void TTVDBFrm::DataPlotbtnClick() {
         return;
     }
     // 5. The chart.
-    MyChart->setTitle(pageCaption(t));
+    MyChart->setTitle(DBPages->tabText(DBPages->currentIndex())); // the tab as it reads
     const int mode = unitMode ? unitMode() : main_ ? main_->wb.units.SUnits : 0;
     auto mr = [this](int i) {
         return main_ ? main_->lang.text(QString::fromLatin1(lang::MEASRESULT), i)

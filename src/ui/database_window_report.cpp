@@ -15,6 +15,7 @@
 #include "config/language_ids.h"
 #include "ui/database_window.h"
 #include "ui/main_window.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 
 namespace taviron {
@@ -110,7 +111,7 @@ void TTVDBFrm::CreateStatPDFClick() {
     setBusy(false);
     if (!ok) return; // the store's message was shown
     if (!o.error.isEmpty()) {
-        say(main_ ? mainText(main_->lang, lang::maintext::ReportNotWritten).arg(o.error)
+        say(main_ ? windowText(&main_->lang, WindowText::ReportNotWritten).arg(o.error)
                   : QStringLiteral("The report cannot be written: ") + o.error);
         return;
     }

@@ -56,6 +56,40 @@ namespace taviron {
 namespace {
 constexpr int StatusWidths[9] = {60, 45, 45, 95, 45, 380, 380, 45, 60};
 
+// A status panel for a long name (the image file, the database): what does not fit gives way in
+// the middle, so that the start of the path and the file name stay readable and the text never
+// runs into the next panel; the tooltip keeps the whole text.
+class ElidedPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& t) {
+        full_ = t;
+        refit();
+    }
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        return {std::min(maximumWidth(), fontMetrics().horizontalAdvance(full_) + m.left() +
+                                             m.right() + 2 * margin() + 8),
+                QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {minimumWidth(), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        refit();
+    }
+
+private:
+    void refit() {
+        const int room = std::max(0, contentsRect().width() - 2 * margin() - 4);
+        QLabel::setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, room));
+    }
+    QString full_;
+};
+
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text,
                         QStyle::StandardPixmap icon, bool checkable = false) {
     auto* b = new QToolButton(parent);
@@ -182,6 +216,9 @@ void TFrmMain::buildToolbar(QWidget* parent) {
     Capturebtn = toolButton(Menupanel, "Capturebtn", tr("Capture"), QStyle::SP_DialogApplyButton);
     ZeroTRBtn =
         toolButton(Menupanel, "ZeroTRBtn", QStringLiteral("ZERO!"), QStyle::SP_DialogResetButton);
+    // The button shows the date of the zero image: room for a long one ("28 Sept. 2026").
+    ZeroTRBtn->setFixedWidth(std::max(
+        75, ZeroTRBtn->fontMetrics().horizontalAdvance(QStringLiteral("28 Sept. 2026")) + 14));
     Zoombtn = toolButton(Menupanel, "Zoombtn", tr("Zoom"), QStyle::SP_ArrowUp);
     UnZoombtn = toolButton(Menupanel, "UnZoombtn", QStringLiteral("1:1"), QStyle::SP_ArrowDown);
     FitZoombtn =
@@ -388,7 +425,7 @@ void TFrmMain::buildStatusBar() {
     QStatusBar* sb = statusBar();
     sb->setSizeGripEnabled(true);
     for (int i = 0; i < 9; ++i) {
-        auto* l = new QLabel(sb);
+        auto* l = i == 5 || i == 6 ? new ElidedPanel(sb) : new QLabel(sb);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         l->setMinimumWidth(StatusWidths[i]);
         l->setFrameShape(QFrame::Panel);
@@ -407,7 +444,10 @@ void TFrmMain::setStatus(int panel, const QString& text) {
     if (panel < 0 || panel >= 9) return;
     statusValues_[panel] = text;
     const StatusCaptions& c = statusCaptions_;
-    StatusPanels[panel]->setText(statusDisplayText(panel, text, c));
+    if (panel == 5 || panel == 6)
+        static_cast<ElidedPanel*>(StatusPanels[panel])->setFullText(text);
+    else
+        StatusPanels[panel]->setText(statusDisplayText(panel, text, c));
     if (panel == 5 || panel == 6)
         StatusPanels[panel]->setToolTip(
             text.isEmpty() ? c.tips[panel] : c.tips[panel] + QStringLiteral(": ") + text);
@@ -668,8 +708,7 @@ bool TFrmMain::ask(const std::string& caption, const std::string& question) {
     if (questionQuery)
         return questionQuery(QString::fromStdString(caption), QString::fromStdString(question));
     if (headless()) return false;
-    return askYesNo(this, lang, QString::fromStdString(caption),
-                    QString::fromStdString(question));
+    return askYesNo(this, lang, QString::fromStdString(caption), QString::fromStdString(question));
 }
 
 void TFrmMain::message(const std::string& caption, const std::string& text) {

@@ -7,10 +7,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <utility>
+
 #include "app/view_model.h"
 #include "config/language_ids.h"
 #include "ui/main_window.h"
 #include "ui/page_calibration.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 
 namespace taviron {
@@ -49,7 +52,21 @@ void TFrmMain::showCalibration() {
 }
 
 void TFrmMain::calibrationRefused(const CalOutcome& o) {
-    if (!o.ok) message(mainText(lang, lang::maintext::CalibrationCaption).toStdString(), o.reason);
+    if (o.ok) return;
+    // The refusals without a value or file speak the language; the others keep their reason.
+    static constexpr std::pair<CalRefusal, WindowText> Said[] = {
+        {CalRefusal::NoImage, WindowText::NoImage},
+        {CalRefusal::Locked, WindowText::CalLocked},
+        {CalRefusal::StaleTarget, WindowText::CalStaleTarget},
+        {CalRefusal::NoGrid, WindowText::CalNoGrid},
+        {CalRefusal::NoPeriod, WindowText::CalNoPeriod},
+        {CalRefusal::NoEdges, WindowText::CalNoEdges},
+        {CalRefusal::NoConfig, WindowText::CalNoConfiguration},
+    };
+    std::string why = o.reason;
+    for (const auto& [kind, text] : Said)
+        if (kind == o.kind) why = windowText(&lang, text).toStdString();
+    message(windowText(&lang, WindowText::CalibrationCaption).toStdString(), why);
 }
 
 void TFrmMain::Calibrate1Click() {

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "camera/shutter.h"
+#include "config/language_ids.h"
 #include "ui/main_window.h"
 #include "ui/page_camera.h"
 #include "ui/preview_window.h"
@@ -29,6 +30,7 @@ void TFrmMain::setPreviewWindow(TFrmPreview* w) {
     connect(camera->GainBar, &QSlider::valueChanged, this, [this] { ITBarChange(); });
     connect(BRBar, &QSlider::valueChanged, this, [this] { BRBarChange(); });
     w->messageText = [this](int n) { return lang.GetMessageString(n); };
+    w->cameraCaption = [this](int n) { return uiText(lang, lang::FRMCAMERA, n, QString()); };
     // A simulated picture is marked in the status bar in a panel of its own, so that the live
     // view's frame counter and the ruler in panel 0 never hide it.
     if (!SimCameraMark) {
@@ -70,8 +72,9 @@ void TFrmMain::Video1Click() {
 
 void TFrmMain::ShowCameraLabels() {
     const int it = camera->ITBar->value();
-    camera->ITLabel->setText(QString::number(it) + QLatin1Char(':') +
-                             shutterText(lang, camera::ITStrings[size_t(camera::clampShutter(it))]));
+    camera->ITLabel->setText(
+        QString::number(it) + QLatin1Char(':') +
+        shutterText(lang, camera::ITStrings[size_t(camera::clampShutter(it))]));
     camera->Gainlabel->setText(QString::number(camera->GainBar->value()));
 }
 

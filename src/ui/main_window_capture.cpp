@@ -34,6 +34,7 @@
 #include "ui/page_camera.h"
 #include "ui/page_structure.h"
 #include "ui/preview_window.h"
+#include "ui/window_messages.h"
 
 namespace taviron {
 
@@ -306,7 +307,8 @@ void TFrmMain::motionGetImage(Plane& bmp) {
                              std::max(5, bmp.width() - 200));
     const int y = std::clamp(5 + ImageScroll->verticalScrollBar()->value(), 5,
                              std::max(5, bmp.height() - 30));
-    pt.drawText(QPoint(x, y + QFontMetrics(f).ascent()), QStringLiteral("Sample is moving"));
+    pt.drawText(QPoint(x, y + QFontMetrics(f).ascent()),
+                windowText(&lang, WindowText::SampleMoving));
     ismoving = true;
 }
 

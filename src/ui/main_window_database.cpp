@@ -10,6 +10,7 @@
 #include "config/language_ids.h"
 #include "database/database_store.h"
 #include "ui/main_window.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 
 namespace taviron {
@@ -64,7 +65,7 @@ bool TFrmMain::OpenMeasurementDatabase() {
 bool TFrmMain::useDatabaseKey(const QString& file) {
     // The key holds at most 254 characters; a longer path would be cut off.
     if (file.size() > Profile::PathBufferSize - 1) {
-        message("TAVIRON", mainText(lang, lang::maintext::PathTooLong).arg(file).toStdString());
+        message("TAVIRON", windowText(&lang, WindowText::PathTooLong).arg(file).toStdString());
         return false;
     }
     const QString previous = cfg.DATABASE;

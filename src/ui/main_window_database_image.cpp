@@ -14,7 +14,7 @@ namespace taviron {
 
 bool TFrmMain::LoadStoredImage(DbTable t, qint64 id) {
     if (!DBStore || !DBStore->isOpen()) {
-        message("TAVIRON", mainText(lang, lang::maintext::NoDatabase).toStdString());
+        message("TAVIRON", windowText(&lang, WindowText::NoDatabase).toStdString());
         return false;
     }
     // No live frames (a running capture is abandoned), no sharpness panel, no camera brightness

@@ -33,6 +33,15 @@
 namespace taviron {
 
 namespace {
+
+// A failed load or save in the language: the file reader's reason (which may name the file
+// first) follows the sentence.
+std::string fileFailure(const Language& l, WindowText t, const QString& fn, const std::string& m) {
+    QString why = QString::fromStdString(m);
+    const QString named = u'"' + fn + QStringLiteral("\": ");
+    if (why.startsWith(named)) why = why.mid(named.size());
+    return windowText(&l, t).arg(fn, why).toStdString();
+}
 // File dialog filters; Qt matches patterns by case on this platform, so both spellings are given.
 const char* const LoadFilters = "TAVIRON Image (*.TVN *.tvn);;"
                                 "Bitmap (*.bmp, *.png) (*.bmp *.BMP *.PNG *.png);;"
@@ -96,7 +105,7 @@ bool TFrmMain::LoadImageFile(const QString& fn) {
         if (!r.ok) {
             wb.MESSTYPE = keptType;
             wb.MyMess = keptMess;
-            message("TAVIRON", r.message);
+            message("TAVIRON", fileFailure(lang, WindowText::ImageNotLoaded, fn, r.message));
         } else {
             // No result of the previous image stays beside the new one.
             ShowEmpty();
@@ -132,7 +141,7 @@ bool TFrmMain::SaveImageFile(const QString& fn) {
     wb.page = activePage();
     const SaveResult r = saveImageFile(wb, fn.toStdString(), fileOptions(*this));
     if (!r.ok) {
-        message("TAVIRON", r.message);
+        message("TAVIRON", fileFailure(lang, WindowText::ImageNotSaved, fn, r.message));
         return false;
     }
     if (r.structGamma) structure->GammaEdit->setText(structGammaText(*r.structGamma));

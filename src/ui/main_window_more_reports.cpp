@@ -15,6 +15,7 @@
 #include "ui/report_dialog.h"
 #include "ui/report_viewer.h"
 #include "ui/stat_tab.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 
 namespace taviron {
@@ -89,7 +90,7 @@ void TFrmMain::statReportClick(int page) {
         CalRepFrm.CreatePDF(in, stats, QDateTime::currentDateTime(), wb.ibmp, this);
     if (!o.error.isEmpty()) {
         message("TAVIRON",
-                mainText(lang, lang::maintext::ReportNotWritten).arg(o.error).toStdString());
+                windowText(&lang, WindowText::ReportNotWritten).arg(o.error).toStdString());
         return;
     }
     if (!o.storeError.isEmpty()) message("TAVIRON", o.storeError.toStdString());
@@ -111,9 +112,11 @@ void TFrmMain::CALPDFbtnClick() {
     in.BrTitleLabel = p->BrTitleLabel->text();
     in.BRLabel = p->BRLabel->text();
     in.ScreenEdit = p->ScreenEdit->text();
+    in.title = windowText(&lang, WindowText::CertificateTitle);
+    in.serialCaption = uiText(lang, lang::FRMOTHER, lang::frmother::SerialNumber, in.serialCaption);
     if (!in.serialValid) {
-        message(mainText(lang, lang::maintext::CalibrationCaption).toStdString(),
-                mainText(lang, lang::maintext::SerialInvalid).arg(in.SerialEdit).toStdString());
+        message(windowText(&lang, WindowText::CalibrationCaption).toStdString(),
+                windowText(&lang, WindowText::SerialInvalid).arg(in.SerialEdit).toStdString());
         return;
     }
     // The page shows the serial the certificate carries.
@@ -123,8 +126,8 @@ void TFrmMain::CALPDFbtnClick() {
     BusyScope busyCursor(*this);
     const TCalRepFrm::Outcome o = CalRepFrm.CreatePDF(in, QDateTime::currentDateTime(), this);
     if (!o.error.isEmpty()) {
-        message(mainText(lang, lang::maintext::CalibrationCaption).toStdString(),
-                mainText(lang, lang::maintext::CertificateNotWritten).arg(o.error).toStdString());
+        message(windowText(&lang, WindowText::CalibrationCaption).toStdString(),
+                windowText(&lang, WindowText::CertificateNotWritten).arg(o.error).toStdString());
         return;
     }
     showWrittenReport(o.path);

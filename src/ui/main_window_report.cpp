@@ -15,6 +15,7 @@
 #include "ui/report_dialog.h"
 #include "ui/report_viewer.h"
 #include "ui/ui_builders.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 
 namespace taviron {
@@ -58,7 +59,7 @@ MeasurementReport TFrmMain::pageReport() const {
 
 void TFrmMain::ReportbtnClick() {
     if (!ImgCaptured) {
-        message("TAVIRON", mainText(lang, lang::maintext::NoImageToReport).toStdString());
+        message("TAVIRON", windowText(&lang, WindowText::NoImageToReport).toStdString());
         return;
     }
     TPDFParam* dlg = reportDialog();
@@ -86,7 +87,7 @@ void TFrmMain::ReportbtnClick() {
             CalRepFrm.CreatePDF(Index, now, pageReport(), wb.ibmp, wb.MyMess, this);
         if (!o.error.isEmpty()) {
             message("TAVIRON",
-                    mainText(lang, lang::maintext::ReportNotWritten).arg(o.error).toStdString());
+                    windowText(&lang, WindowText::ReportNotWritten).arg(o.error).toStdString());
             return;
         }
         if (!o.storeError.isEmpty()) message("TAVIRON", o.storeError.toStdString());

@@ -37,7 +37,10 @@ bool onScreen() {
 } // namespace
 
 ServerPage* TFrmMain::serverPage() {
-    if (!serverPage_) serverPage_ = new ServerPage(*this);
+    if (!serverPage_) {
+        serverPage_ = new ServerPage(*this);
+        serverPage_->lang = &lang;
+    }
     return serverPage_;
 }
 

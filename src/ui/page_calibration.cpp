@@ -74,6 +74,8 @@ CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
     CalModelRes = makeResult(this, "CalModelRes", QStringLiteral("---"));
     CalModelRes->setToolTip(tr("Dot area of the target minus its nominal area, in points: whole "
                                "pixels with the edge weight in force, and sub-pixel edges"));
+    // The two residuals run over the unit column too: they start beside their caption.
+    CalModelRes->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     r->addWidget(CalModelResCap, 3, 0);
     r->addWidget(CalModelRes, 3, 1, 1, 2);
     CalEdgeModelCap = makeLabel(this, "CalEdgeModelCap", tr("Edge model:"));

@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "camera/shutter.h"
+#include "config/language_ids.h"
 #include "ui/camera_video_widget.h"
 
 namespace taviron {
@@ -51,6 +52,11 @@ QString defaultMessage(int n) {
     }
 }
 } // namespace
+
+QString TFrmPreview::caption(int offset, const char* design) const {
+    const QString t = cameraCaption ? cameraCaption(offset) : QString();
+    return t.isEmpty() ? QString::fromUtf8(design) : t;
+}
 
 // --- driver selection --------------------------------------------------------------------------
 
@@ -347,20 +353,28 @@ void TFrmPreview::RefreshbtnClick() {
     control.gbCaptured = false;
     if (names.empty()) {
         if (showBox)
-            showBox(QStringLiteral("TAVIRON"), QStringLiteral("NO VIDEO DRIVER INSTALLED!"));
+            showBox(QStringLiteral("TAVIRON"),
+                    caption(lang::frmcamera::NoDriver, "NO VIDEO DRIVER INSTALLED!"));
         return;
     }
     RVList->clear();
     const QSignalBlocker b(DriverList);
     DriverList->clear();
-    for (const std::string& n : names)
-        DriverList->addItem(qs(n));
+    // The list shows the simulated camera in the operator's language; the entry keeps the
+    // device's name, which the configuration and the registry know it by.
+    for (const std::string& n : names) {
+        auto* item = new QListWidgetItem(
+            n == SimulatedCameraName ? caption(lang::frmcamera::Simulated, SimulatedCameraName)
+                                     : qs(n),
+            DriverList);
+        item->setData(Qt::UserRole, qs(n));
+    }
 }
 
 void TFrmPreview::DriverListClick() {
     QListWidgetItem* it = DriverList->currentItem();
     if (!it) return;
-    const std::string name = it->text().toStdString();
+    const std::string name = it->data(Qt::UserRole).toString().toStdString();
     control.graphConfig.VCapSource = control.graphConfig.ACapSource = name;
     control.camera = name;
     const VideoMode before = gCap.VCapMode();
@@ -382,9 +396,10 @@ void TFrmPreview::ApplybtnClick() {
     control.MyDrvIndex = DriverList->currentRow();
     if (control.MyDrvIndex >= 0) {
         // No resolution chosen: the current format is kept.
-        const int status = InitCam(control.MyDrvIndex, DriverList->currentItem()->text(),
-                                   RVList->currentRow(), ShutterCombo->currentIndex(),
-                                   GainEdit->value(), Mirror->isChecked(), Flip->isChecked());
+        const int status =
+            InitCam(control.MyDrvIndex, DriverList->currentItem()->data(Qt::UserRole).toString(),
+                    RVList->currentRow(), ShutterCombo->currentIndex(), GainEdit->value(),
+                    Mirror->isChecked(), Flip->isChecked());
         if (status == 1) message(2);
     }
     SetShutterSpeed(ShutterCombo->currentIndex(), GainEdit->value(), Mirror->isChecked(),

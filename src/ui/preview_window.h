@@ -70,10 +70,14 @@ public:
 
     // Appends a line to the log memo.
     void log(const QString& line);
+    // The camera window text at `offset` in the language, or `design`.
+    QString caption(int offset, const char* design) const;
 
     // --- hooks the main window and the capture sequence fill
     // Message n of the language file's MESSAGES section.
     std::function<QString(int)> messageText;
+    // Text `offset` of the language file's camera window section; empty: the design text.
+    std::function<QString(int)> cameraCaption;
     // Shows a message box; tests replace it.
     std::function<void(const QString& caption, const QString& text)> showBox;
     // Chooses between two cameras; by default the driver selection window. Returns 0 or 1.

@@ -10,6 +10,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "config/language.h"
+#include "config/language_ids.h"
+#include "ui/window_messages.h"
+
 namespace taviron {
 
 namespace {
@@ -88,7 +92,8 @@ void ServerPage::TCPIPActivateClick() {
         if (!settings.saveRoot.isEmpty()) QDir().mkpath(settings.saveRoot);
         QString error;
         if (server_->start(settings, &error)) {
-            ListenLabel->setText(QStringLiteral("Listening on ") + server_->listenText());
+            ListenLabel->setText(
+                windowText(lang, WindowText::ListeningOn).arg(server_->listenText()));
         } else {
             TCPIPActivate->setChecked(false);
             ListenLabel->setText(error);
@@ -106,15 +111,20 @@ void ServerPage::TCPIPActivateClick() {
 void ServerPage::TCPIPTestClick() {
     IPAddressLabel->setText(GetIPAddress());
     ListenLabel->setText(server_->isActive()
-                             ? QStringLiteral("Listening on ") + server_->listenText()
-                             : QStringLiteral("Not listening"));
+                             ? windowText(lang, WindowText::ListeningOn).arg(server_->listenText())
+                             : windowText(lang, WindowText::NotListening));
 }
 
 void ServerPage::RedrawTable() {
     static const char* const head[GridCols] = {"IP-Address", "Network Name", "User Login",
                                                "Local User"};
+    namespace s = lang::frmsettext;
+    static const int offsets[GridCols] = {s::ColIp, s::ColName, s::ColLogin, s::ColLocal};
+    const QString section = QString::fromLatin1(lang::FRMSETTEXT);
     for (int c = 0; c < GridCols; ++c)
-        ConnectionsGrid->item(0, c)->setText(QLatin1String(head[c]));
+        ConnectionsGrid->item(0, c)->setText(lang && lang->hasSection(section)
+                                                 ? lang->text(section, offsets[c])
+                                                 : QLatin1String(head[c]));
     for (int i = 0; i <= NUMCON; ++i) {
         const TMyContext& k = server_->MyContext[size_t(i)];
         const QString cells[GridCols] = {k.aIP, k.aNetworkname, k.aUser, k.aLocalUser};

@@ -19,6 +19,8 @@ class QTableWidget;
 
 namespace taviron {
 
+class Language;
+
 class ServerPage : public QWidget {
 public:
     explicit ServerPage(ServerHost& host, QWidget* parent = nullptr);
@@ -27,6 +29,8 @@ public:
     MeasurementServer& server() { return *server_; }
     // Where the switch makes the server listen (from the configuration).
     ServerSettings settings;
+    // The language of the page's own notices and table heads (English while null).
+    const Language* lang = nullptr;
 
     // Checked: start the server; unchecked: stop it. A failed start shows address, port and
     // reason, and clears the box.

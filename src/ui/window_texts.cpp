@@ -394,10 +394,6 @@ QString uiText(const Language& l, const char* section, int offset, const QString
     return l.hasSection(s) ? l.text(s, offset) : fallback;
 }
 
-QString mainText(const Language& l, int offset) {
-    return l.text(QString::fromLatin1(lang::MAINTEXT), offset);
-}
-
 bool askYesNo(QWidget* parent, const Language& l, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                     parent);

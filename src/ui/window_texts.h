@@ -22,9 +22,6 @@ void applyWindowTexts(QWidget* window, const Language& lang);
 // Text `offset` of `section`, or `fallback` when the file lacks the section.
 QString uiText(const Language& lang, const char* section, int offset, const QString& fallback);
 
-// Text `offset` of the main window's section "MAINTEXT" (captions and messages).
-QString mainText(const Language& lang, int offset);
-
 // A shutter time ("1/30 second") with the language's unit word.
 QString shutterText(const Language& lang, const char* shutter);
 // A camera page readout ("Dynamic Range: 120" when `range`, else "TH: 40 / 300") with the

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -12,6 +14,8 @@
 
 #include "app/view_startup.h"
 #include "config/language_ids.h"
+#include "ui/server_page.h"
+#include "ui/window_messages.h"
 #include "ui/window_texts.h"
 #include "ui_fixture.h"
 #include "window_walk.h"
@@ -132,6 +136,52 @@ TEST(Ui_GermanWalk, messagesAndQuestionsSpeakGerman) {
     EXPECT_FALSE(askYesNo(&w, w.lang, QStringLiteral("TAVIRON"), QStringLiteral("?")));
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
+}
+
+// The refusals, errors and notices the windows say, and the texts they make on the way (the
+// server page's address line and table heads, the camera list's simulated camera): each from the
+// German file, none left English.
+TEST(Ui_GermanWalk, operatorMessagesSpeakGerman) {
+    const Walk en("English", QStringLiteral("walk_msg_en"));
+    const Walk de("German", QStringLiteral("walk_msg_de"));
+    ASSERT_TRUE(de.program->error.isEmpty()) << de.program->error.toStdString();
+    const Language& english = en.program->main->lang;
+    const Language& german = de.program->main->lang;
+    QStringList offenders;
+    for (int t = 0; t < int(WindowText::Count); ++t) {
+        const QString e = windowText(&english, WindowText(t));
+        const QString g = windowText(&german, WindowText(t));
+        EXPECT_EQ(e, windowText(nullptr, WindowText(t))) << "English file and built-in text " << t;
+        if (g == e || g.contains(QLatin1String("not found"))) offenders << e;
+        // The same placeholders, so that no value is lost in translation.
+        for (const char* p : {"%1", "%2"})
+            EXPECT_EQ(g.contains(QLatin1String(p)), e.contains(QLatin1String(p)))
+                << e.toStdString();
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();
+
+    ServerPage& server = *de.program->main->serverPage();
+    server.TCPIPTestClick();
+    server.RedrawTable();
+    QStringList shown = {server.ListenLabel->text()};
+    for (int c = 0; c < server.ConnectionsGrid->columnCount(); ++c)
+        shown << server.ConnectionsGrid->item(0, c)->text();
+    TFrmPreview& camera = *de.program->preview;
+    camera.Refreshbtn->click();
+    ASSERT_GT(camera.DriverList->count(), 0);
+    shown << camera.DriverList->item(0)->text();
+    ServerPage& serverEn = *en.program->main->serverPage();
+    serverEn.TCPIPTestClick();
+    serverEn.RedrawTable();
+    QStringList shownEn = {serverEn.ListenLabel->text()};
+    for (int c = 0; c < serverEn.ConnectionsGrid->columnCount(); ++c)
+        shownEn << serverEn.ConnectionsGrid->item(0, c)->text();
+    en.program->preview->Refreshbtn->click();
+    shownEn << en.program->preview->DriverList->item(0)->text();
+    ASSERT_EQ(shown.size(), shownEn.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (!sameInBoth(shownEn[i]))
+            EXPECT_NE(shown[i], shownEn[i]) << shownEn[i].toStdString() << " stays English";
 }
 
 } // namespace

@@ -14,16 +14,20 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/result_labels.h"
@@ -109,11 +113,32 @@ struct Client {
     }
 };
 
+// The language of the day: English, or the one TAVIRON_DAY_LANGUAGE names (for pictures of the
+// steps in another language).
+QByteArray dayLanguage() {
+    const QByteArray l = qgetenv("TAVIRON_DAY_LANGUAGE");
+    return l.isEmpty() ? QByteArray("English") : l;
+}
+
+// A picture of what the operator sees at a step, when TAVIRON_DAY_SCREENSHOTS names a folder:
+// "<language>-<screen width>-<step>.png".
+void shot(QWidget& window, const char* step) {
+    const QByteArray dir = qgetenv("TAVIRON_DAY_SCREENSHOTS");
+    if (dir.isEmpty()) return;
+    waitFor([] { return false; }, 400); // laid out and painted; a viewer renders its pages
+    const QString name = QStringLiteral("%1/%2-%3-%4.png")
+                             .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(dayLanguage()))
+                             .arg(window.screen()->size().width())
+                             .arg(QLatin1String(step));
+    EXPECT_TRUE(window.grab().save(name)) << name.toStdString();
+}
+
 // The program on a fresh folder, the network server on a free local port, the manuals.
 struct Day : ProgramRig {
     explicit Day(const QString& databaseKey = {})
         : ProgramRig(
-              "[TAVIRON]\nTCPIP=1\nTCPIPPORT=0\nTCPIPBIND=127.0.0.1\n" +
+              "[TAVIRON]\nTCPIP=1\nTCPIPPORT=0\nTCPIPBIND=127.0.0.1\nLanguage=" + dayLanguage() +
+              "\n" +
               (databaseKey.isEmpty() ? QByteArray() : "DATABASE=" + databaseKey.toUtf8() + "\n")) {
         writeManual(home.path() + QStringLiteral("/TAVIRON Manual English.pdf"), 1);
         writeManual(home.path() + QStringLiteral("/TAVIRON Manual German.pdf"), 2);
@@ -135,6 +160,15 @@ void operatorDay(Day& d, const QString& databaseName) {
     TFrmMain& w = *d.w;
     TFrmPreview& cam = *d.p->FrmPreview;
     TTVDBFrm& db = *d.p->TVDBFrm;
+    db.messageHook = [](const QString&) {}; // lastMessage keeps it; no box waits on a screen
+    // On a real screen (pictures of the steps) a message box waits for its click: the day gives
+    // it, as the operator would.
+    QTimer answer;
+    answer.callOnTimeout([] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Ok);
+    });
+    answer.start(100);
 
     // --- start: the window, the database and the server
     ASSERT_TRUE(d.p->start()) << d.p->error().toStdString();
@@ -143,7 +177,9 @@ void operatorDay(Day& d, const QString& databaseName) {
     EXPECT_EQ(w.status(6), databaseName);
     EXPECT_TRUE(d.p->DBStore.isOpen());
     EXPECT_EQ(w.status(7), QStringLiteral("TCPIP"));
-    EXPECT_EQ(w.ZeroTRBtn->text(), QStringLiteral("ZERO!"));
+    const QString noZero = w.lang.text(QString::fromLatin1(lang::MAINTEXT), lang::maintext::NoZero);
+    EXPECT_EQ(w.ZeroTRBtn->text(), noZero);
+    shot(w, "01-start");
     EXPECT_FALSE(w.Device1->actions().contains(w.Video1)); // no service mode, no camera yet
 
     // --- Ctrl+K: the camera settings; the simulated camera with its blank scene
@@ -151,28 +187,33 @@ void operatorDay(Day& d, const QString& databaseName) {
     ASSERT_TRUE(cam.isVisible()) << "Ctrl+K opens the camera settings";
     cam.Refreshbtn->click();
     ASSERT_EQ(cam.DriverList->count(), 1);
-    EXPECT_EQ(cam.DriverList->item(0)->text(), QStringLiteral("Simulated camera"));
+    const QString simulated =
+        w.lang.text(QString::fromLatin1(lang::FRMCAMERA), lang::frmcamera::Simulated);
+    EXPECT_EQ(cam.DriverList->item(0)->text(), simulated);
     cam.DriverList->setCurrentRow(0);
     cam.Applybtn->click();
     ASSERT_TRUE(cam.gCap.Previewing());
     ASSERT_FALSE(cam.SimSceneCombo->isHidden());
     cam.SimSceneCombo->setCurrentText(QStringLiteral("Blank"));
+    shot(cam, "02-camera-settings");
     cam.OKBtn->click();
     EXPECT_FALSE(cam.isVisible());
     // The mark of the simulated camera has a panel of its own; the live frames count in panel 0.
     ASSERT_TRUE(waitFor([&] { return w.status(0).startsWith('#'); }));
     EXPECT_FALSE(w.SimCameraMark->isHidden());
-    EXPECT_EQ(w.SimCameraMark->text(), QStringLiteral("Simulated camera"));
+    EXPECT_EQ(w.SimCameraMark->text(),
+              w.lang.text(QString::fromLatin1(lang::MAINTEXT), lang::maintext::SimulatedCamera));
     EXPECT_TRUE(w.Device1->actions().contains(w.Video1)); // the scenes are chosen there
 
     // --- ZERO on the blank scene: the zero image of every page, its date on the button
     w.ZeroTRBtn->click();
-    ASSERT_TRUE(waitFor([&] { return w.ZeroTRBtn->text() != QStringLiteral("ZERO!"); }))
+    ASSERT_TRUE(waitFor([&] { return w.ZeroTRBtn->text() != noZero; }))
         << (d.shown.list().empty() ? std::string() : d.shown.list().back());
     for (const char* f :
          {"BGLAMS.nbr", "BGPLATE.nbr", "BGSTRUCTURE.nbr", "BGFILM.nbr", "background.nbr"})
         EXPECT_TRUE(QFileInfo::exists(d.home.path() + QLatin1Char('/') + QLatin1String(f))) << f;
     EXPECT_EQ(d.videoStatus(), 0);
+    shot(w, "03-zero");
 
     // --- F2: the live view of a LAMS mask (the scene chosen in the camera settings again)
     d.press(Qt::Key_F2);
@@ -184,6 +225,7 @@ void operatorDay(Day& d, const QString& databaseName) {
     ASSERT_TRUE(waitFor([&] { return w.liveFrames >= seen + 3; }));
     EXPECT_TRUE(w.liveView);
     EXPECT_FALSE(w.SharpPanel->isHidden());
+    shot(w, "04-preview");
 
     // --- F3: the exposure series, combined and corrected against the zero image
     d.press(Qt::Key_F3);
@@ -192,6 +234,7 @@ void operatorDay(Day& d, const QString& databaseName) {
     EXPECT_FALSE(w.Refreshbtn->isChecked());
     EXPECT_FALSE(w.liveView);
     EXPECT_TRUE(w.SharpPanel->isHidden());
+    shot(w, "05-capture");
 
     // --- F4: the mask's dot area, ruling and angle on the page
     d.press(Qt::Key_F4);
@@ -200,6 +243,7 @@ void operatorDay(Day& d, const QString& databaseName) {
     EXPECT_NEAR(number(area), 20.0, 3.0) << area.toStdString();
     EXPECT_NEAR(number(d.text("LCMResult")), 60.0, 2.0) << d.text("LCMResult").toStdString();
     EXPECT_FALSE(d.shown.contains(windowText(&w.lang, WindowText::NothingFound)));
+    shot(w, "06-analyze");
 
     // --- statistics +: the record in the list and the grid
     w.MaskStat->StatPlus->click();
@@ -210,6 +254,7 @@ void operatorDay(Day& d, const QString& databaseName) {
         for (int r = 0; r < 6; ++r)
             inGrid = inGrid || w.MaskStat->cell(c, r).contains(area.left(4));
     EXPECT_TRUE(inGrid) << area.toStdString();
+    shot(w, "07-statistics");
     w.MaskStat->StatPlus->click(); // collecting off again
 
     // --- Report: a PDF in "Reports" and the record in the database; then one without report
@@ -234,6 +279,16 @@ void operatorDay(Day& d, const QString& databaseName) {
     w.Reportbtn->click();
     ASSERT_EQ(mask.rowCount(), 2);
     EXPECT_EQ(db.DBMASKGrid->model()->rowCount(), 2);
+    // The window, made at the start on an empty database, opened on the type of the stored
+    // rows: Plot draws both.
+    EXPECT_EQ(db.chosenTypes(), QStringList{QStringLiteral("MASK DOT AREA")});
+    db.DataPlotbtn->click();
+    int plotted = 0;
+    for (const QLineSeries* s : db.series)
+        plotted = std::max(plotted, int(s->count()));
+    EXPECT_EQ(plotted, 2);
+    ASSERT_EQ(mask.rowCount(), 2); // the plot's filter keeps both rows
+    shot(db, "08-database");
     const auto col = [&](const char* c) {
         return int(mask.columnNames().indexOf(QLatin1String(c)));
     };
@@ -304,8 +359,7 @@ void operatorDay(Day& d, const QString& databaseName) {
     EXPECT_NEAR(number(d.text("PlateDotAreaRes")), 40.0, 3.0)
         << d.text("PlateDotAreaRes").toStdString();
     EXPECT_FALSE(w.liveView);
-    if (const QByteArray dir = qgetenv("TAVIRON_DAY_SCREENSHOTS"); !dir.isEmpty())
-        w.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/day-main.png"));
+    shot(w, "09-loaded-during-preview");
 
     // --- the network client reads the result line the window shows
     const quint16 port = w.serverPage()->server().listenPort();
@@ -323,29 +377,32 @@ void operatorDay(Day& d, const QString& databaseName) {
     d.press(Qt::Key_F1);
     TFrmHelp& help = *d.p->FrmHelp;
     ASSERT_TRUE(help.isVisible());
-    EXPECT_EQ(help.windowTitle(), QStringLiteral("TAVIRON HELP"));
-    EXPECT_EQ(help.path(), d.home.path() + QStringLiteral("/TAVIRON Manual English.pdf"));
-    EXPECT_EQ(help.document()->pageCount(), 1);
+    EXPECT_EQ(help.windowTitle(),
+              w.lang.text(QString::fromLatin1(lang::FRMOTHER), lang::frmother::HelpCaption));
+    const bool english = w.Sprache == QStringLiteral("English");
+    EXPECT_EQ(help.path(), d.home.path() + QStringLiteral("/TAVIRON Manual ") + w.Sprache +
+                               QStringLiteral(".pdf"));
+    EXPECT_EQ(help.document()->pageCount(), english ? 1 : 2);
     EXPECT_NEAR(help.view()->zoomFactor(), help.view()->fitZoom(FitZoomView::Fit::Width), 1e-9);
     EXPECT_GT(help.view()->pageWidthPixels(), 0.7 * help.view()->viewport()->width());
-    if (const QByteArray dir = qgetenv("TAVIRON_DAY_SCREENSHOTS"); !dir.isEmpty()) {
-        waitFor([] { return false; }, 800); // the view renders its pages in the background
-        help.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/day-help.png"));
-    }
+    shot(help, "10-help");
     help.close();
 
-    // --- the language switch (Device / Connect re-reads the configuration): German captions
-    // and the German manual
-    const QString englishLoad = w.LoadImage1->text();
-    ASSERT_TRUE(w.cf.writeString(u"TAVIRON", u"Language", QStringLiteral("German")));
+    // --- the language switch (Device / Connect re-reads the configuration): the other
+    // language's captions and manual
+    const QString before = w.LoadImage1->text();
+    const QString other = english ? QStringLiteral("German") : QStringLiteral("English");
+    ASSERT_TRUE(w.cf.writeString(u"TAVIRON", u"Language", other));
     w.Connect1->trigger();
-    EXPECT_EQ(w.Sprache, QStringLiteral("German"));
-    EXPECT_NE(w.LoadImage1->text(), englishLoad);
+    EXPECT_EQ(w.Sprache, other);
+    EXPECT_NE(w.LoadImage1->text(), before);
     EXPECT_EQ(w.LoadImage1->text(),
               w.lang.text(QString::fromLatin1(lang::MAINMENU), lang::mainmenu::LoadImage));
     w.Help1->trigger();
-    EXPECT_EQ(help.document()->pageCount(), 2);
+    EXPECT_EQ(help.document()->pageCount(), english ? 2 : 1);
     EXPECT_TRUE(help.isVisible());
+    help.close();
+    shot(w, "11-language-switched");
 }
 
 TEST(Ui_OperatorDay, OnTheProgramFoldersDatabase) {

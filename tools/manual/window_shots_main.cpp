@@ -129,9 +129,13 @@ int main(int argc, char** argv) {
     shoot(&preview, "camera-settings");
     preview.hide();
 
-    // The live view of a sample that moves under the camera: the motion warning.
+    // The live view of a sample that moves under the camera: the motion warning. Applying the
+    // camera settings started the camera's own live view; Preview (F2) while a live view runs
+    // stops it, so it is stopped first and Preview starts the main window's, as an operator
+    // pressing F2 twice would.
     preview.SimMoveCheck->setChecked(true);
     main.Analyzepages->setCurrentIndex(TAB_LAMS);
+    if (main.liveView) main.RefreshbtnClick();
     main.RefreshbtnClick();
     for (int i = 0; i < 100 && !main.ismoving; ++i)
         settle();
