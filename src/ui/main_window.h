@@ -340,7 +340,8 @@ public:
     QPointer<TPDFParam> PDFParam;
     QPointer<TReportViewer> ReportViewer;
 
-    // --- widgets (named as in the manual; objectName is the same)
+    // --- widgets (each objectName is the member's name, so tests, language lines and the manual
+    //     find a control by one name)
     QFrame* Menupanel = nullptr;
     QToolButton *Refreshbtn, *Capturebtn, *ZeroTRBtn, *Zoombtn, *UnZoombtn, *FitZoombtn,
         *Densitybtn, *Savebtn, *Loadbtn, *Reportbtn, *OpenDBbtn;

@@ -1,7 +1,7 @@
 #pragma once
 // The texts of every window from the language file: a table says which section line feeds which
 // caption, hint, tab, group title or window title, by the object names of the controls. The main
-// window's own routine covers the original sections; this table covers the rest of every window.
+// window's own routine covers the sections it has always read; this table covers every other text.
 
 #include <QString>
 #include <QStringList>
