@@ -29,7 +29,7 @@ void VideoView::paintEvent(QPaintEvent*) {
         p.drawImage(rect(), image_);
     if (cap_.simulatedInUse()) {
         // Nobody should take the simulated picture for a measurement of a real sample.
-        const QString mark = QString::fromUtf8(camera::SimulatedCameraName);
+        const QString mark = simulatedMark();
         QFont f = p.font();
         f.setBold(true);
         f.setPixelSize(std::max(10, height() / 24));
@@ -40,6 +40,11 @@ void VideoView::paintEvent(QPaintEvent*) {
         p.setPen(Qt::black);
         p.drawText(box, Qt::AlignCenter, mark);
     }
+}
+
+QString VideoView::simulatedMark() const {
+    const QString t = markText ? markText() : QString();
+    return t.isEmpty() ? QString::fromUtf8(camera::SimulatedCameraName) : t;
 }
 
 void VideoView::mousePressEvent(QMouseEvent*) {

@@ -4,7 +4,10 @@
 // so a hidden settings window costs no copies. A simulated camera is marked on the picture.
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 #include "camera/video_capture.h"
 
@@ -21,6 +24,10 @@ public:
 
     // Clicked (the driver selection window picks a camera by its picture).
     std::function<void()> clicked;
+    // The word painted over a simulated camera's picture, in the window's language; without it
+    // the device name.
+    std::function<QString()> markText;
+    QString simulatedMark() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

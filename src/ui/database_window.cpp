@@ -172,9 +172,12 @@ void TTVDBFrm::buildUi() {
     FromDT = new QDateEdit(QDate(2017, 1, 1), this);
     FromDT->setObjectName(QStringLiteral("FromDT"));
     FromDT->setCalendarPopup(true);
+    // Numeric dates read the same in every language of the program (no English month names).
+    FromDT->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     ToDT = new QDateEdit(QDate::currentDate(), this);
     ToDT->setObjectName(QStringLiteral("ToDT"));
     ToDT->setCalendarPopup(true);
+    ToDT->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     JobIDEdit = new QLineEdit(QStringLiteral("%"), this);
     JobIDEdit->setObjectName(QStringLiteral("JobIDEdit"));
     PlateEdit = new QLineEdit(QStringLiteral("%"), this);

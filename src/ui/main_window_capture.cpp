@@ -156,6 +156,7 @@ void TFrmMain::RefreshbtnClick() {
         if (wb.SharpRef > 0) BRBar->setValue(cf.readInt(u"TAVIRON", brKeys[page], 0));
     }
     wb.MyMess = TMessung{};
+    setStatus(8, QString()); // the last capture's time says nothing about the live picture
     MainProgress->setValue(0);
     QImage blank(ImWidth, ImHeight, QImage::Format_RGB888);
     blank.fill(QColor(192, 192, 192));

@@ -115,6 +115,7 @@ bool TFrmMain::LoadImageFile(const QString& fn) {
             if (r.pageChanged && wb.page <= PG_FILM) Analyzepages->setCurrentIndex(wb.page);
             DrawHist();
             setStatus(5, r.status);
+            setStatus(8, QString()); // the last capture's time describes another picture now
         }
     }
     UpdateImage();

@@ -199,6 +199,7 @@ TFrmPreview::TFrmPreview(std::shared_ptr<DeviceRegistry> devices, QWidget* paren
     scroll->setObjectName(QStringLiteral("ScrollBox1"));
     gCapView = new VideoView(gCap, QSize(FrameWidth, FrameHeight));
     gCapView->setObjectName(QStringLiteral("gCap"));
+    gCapView->markText = [this] { return caption(lang::frmcamera::Simulated, SimulatedCameraName); };
     scroll->setWidget(gCapView);
     v->addWidget(scroll, 1);
     resize(900, 700);

@@ -313,6 +313,7 @@ void TFrmSettings::buildExportTab() {
     ResetLabel = label(ResetPanel, "ResetLabel", QStringLiteral("Restart next backup from day:"));
     ResetDate = named(new QDateEdit(QDate::currentDate(), ResetPanel), "ResetDate");
     ResetDate->setCalendarPopup(true);
+    ResetDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     TimePicker = named(new QTimeEdit(QTime(0, 0), ResetPanel), "TimePicker");
     Resetbtn = named(new QPushButton(QStringLiteral("Reset"), ResetPanel), "Resetbtn");
     rp->addWidget(ResetLabel);

@@ -14,6 +14,7 @@
 
 #include "app/view_startup.h"
 #include "config/language_ids.h"
+#include "ui/camera_video_widget.h"
 #include "ui/server_page.h"
 #include "ui/window_messages.h"
 #include "ui/window_texts.h"
@@ -139,8 +140,8 @@ TEST(Ui_GermanWalk, messagesAndQuestionsSpeakGerman) {
 }
 
 // The refusals, errors and notices the windows say, and the texts they make on the way (the
-// server page's address line and table heads, the camera list's simulated camera): each from the
-// German file, none left English.
+// server page's address line and table heads, the camera list's simulated camera and the mark on
+// its picture): each from the German file, none left English.
 TEST(Ui_GermanWalk, operatorMessagesSpeakGerman) {
     const Walk en("English", QStringLiteral("walk_msg_en"));
     const Walk de("German", QStringLiteral("walk_msg_de"));
@@ -169,7 +170,7 @@ TEST(Ui_GermanWalk, operatorMessagesSpeakGerman) {
     TFrmPreview& camera = *de.program->preview;
     camera.Refreshbtn->click();
     ASSERT_GT(camera.DriverList->count(), 0);
-    shown << camera.DriverList->item(0)->text();
+    shown << camera.DriverList->item(0)->text() << camera.gCapView->simulatedMark();
     ServerPage& serverEn = *en.program->main->serverPage();
     serverEn.TCPIPTestClick();
     serverEn.RedrawTable();
@@ -177,7 +178,8 @@ TEST(Ui_GermanWalk, operatorMessagesSpeakGerman) {
     for (int c = 0; c < serverEn.ConnectionsGrid->columnCount(); ++c)
         shownEn << serverEn.ConnectionsGrid->item(0, c)->text();
     en.program->preview->Refreshbtn->click();
-    shownEn << en.program->preview->DriverList->item(0)->text();
+    shownEn << en.program->preview->DriverList->item(0)->text()
+            << en.program->preview->gCapView->simulatedMark();
     ASSERT_EQ(shown.size(), shownEn.size());
     for (qsizetype i = 0; i < shown.size(); ++i)
         if (!sameInBoth(shownEn[i]))

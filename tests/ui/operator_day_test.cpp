@@ -341,6 +341,7 @@ void operatorDay(Day& d, const QString& databaseName) {
     // the file
     d.press(Qt::Key_F2);
     ASSERT_TRUE(waitFor([&] { return d.videoStatus() == 2 && w.liveView; }));
+    EXPECT_EQ(w.status(8), QString()); // the capture's time went with the captured picture
     const QString sample = writeSample(d.home.path(), "Plate_54Lcm_40pct");
     ASSERT_TRUE(w.LoadImageFile(sample));
     EXPECT_EQ(d.videoStatus(), 0);
