@@ -61,22 +61,6 @@ bool parsePage(const std::string& s, int& page) {
     return false;
 }
 
-const char* pageName(int page) {
-    switch (page) {
-    case PG_LAMS:
-        return "LAMS";
-    case PG_PLATE:
-        return "Plate";
-    case PG_STRUCTURE:
-        return "Structure";
-    case PG_FILM:
-        return "Film";
-    case PG_CALIBRATION:
-        return "Calibration";
-    default:
-        return "none";
-    }
-}
 
 // Display settings of a page as the window's bars hold them after SetDisplayBarPosition.
 DisplaySettings displaySettings(const Config& c, int page) {
@@ -109,6 +93,23 @@ std::string jsonNumber(double v) {
 }
 
 } // namespace
+
+const char* pageName(int page) {
+    switch (page) {
+    case PG_LAMS:
+        return "LAMS";
+    case PG_PLATE:
+        return "Plate";
+    case PG_STRUCTURE:
+        return "Structure";
+    case PG_FILM:
+        return "Film";
+    case PG_CALIBRATION:
+        return "Calibration";
+    default:
+        return "none";
+    }
+}
 
 void loadMeasureShared(const std::filesystem::path& home, Shared& s, std::string& langError) {
     const QString homeDir = QString::fromStdString(home.string());

@@ -112,6 +112,9 @@ int runMeasure(const std::vector<std::string>& args, const std::filesystem::path
 // The --help text of the command.
 std::string measureHelp();
 
+// The name of a page as --page takes it ("LAMS", "Plate", ...; "none" for no page).
+const char* pageName(int page);
+
 // The workbench a server offers: the file loaded and opt.run run on it as the command does
 // (opt.run empty: loaded only); without a file the workbench after start-up with the empty
 // record. False with the reason in error.

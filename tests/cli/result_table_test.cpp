@@ -42,21 +42,6 @@ bool regenerating() {
     return !qEnvironmentVariableIsEmpty("TAVIRON_REGENERATE");
 }
 
-const char* pageOption(int page) {
-    switch (page) {
-    case PG_LAMS:
-        return "LAMS";
-    case PG_PLATE:
-        return "Plate";
-    case PG_STRUCTURE:
-        return "Structure";
-    case PG_FILM:
-        return "Film";
-    default:
-        return "Calibration";
-    }
-}
-
 // The drag of the line width runs, per sample: across a dark line or a dot of the sample.
 std::string dragOf(const std::string& sample) {
     if (sample.rfind("LAMS_Lines", 0) == 0) return "640,400,640,600";
@@ -142,7 +127,7 @@ std::string withoutFolder(std::string text, const std::string& folder) {
 // Runs the measure command as an operator types it and collects every result of the row.
 std::string resultBlock(const Row& row, const fs::path& scratch) {
     const fs::path file = Images / row.sample;
-    std::vector<std::string> args = {"--run", row.run, "--page", pageOption(row.page)};
+    std::vector<std::string> args = {"--run", row.run, "--page", cli::pageName(row.page)};
     if (row.needsLine) args.insert(args.end(), {"--line", dragOf(row.sample)});
     const fs::path overlay = scratch / "overlay.png", stats = scratch / "statistics.txt";
 
