@@ -47,13 +47,16 @@ DbError SaveToXlsx(const QString& Filename, DatabaseStore& store, DbTable mytabl
     const QFileInfo target(Filename);
     if (!target.dir().exists())
         return DbError::other(QStringLiteral("The folder of \"%1\" does not exist.").arg(Filename));
+    const auto cannotWrite = [&](const QString& why) {
+        return DbError::other(
+            QStringLiteral("The file \"%1\" cannot be written: %2").arg(Filename, why));
+    };
     // The workbook goes into the atomic writer's temporary file; the library opens files by
     // name, so it is given the name of the open descriptor.
     AtomicFile file;
     if (const FsResult r = file.open(QFile::encodeName(target.absoluteFilePath()).toStdString());
         !r.ok)
-        return DbError::other(QStringLiteral("The file \"%1\" cannot be written: %2")
-                                  .arg(Filename, QString::fromStdString(r.reason)));
+        return cannotWrite(QString::fromStdString(r.reason));
     const QByteArray tempName = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(file.fd());
     const QByteArray tmpDir = QFile::encodeName(target.absolutePath());
 
@@ -172,15 +175,12 @@ DbError SaveToXlsx(const QString& Filename, DatabaseStore& store, DbTable mytabl
             worksheet_set_column(s.ws, lxw_col_t(c), lxw_col_t(c), s.widths[c], nullptr);
     const lxw_error closed = workbook_close(wb);
     if (!failure && err != LXW_NO_ERROR)
-        failure = DbError::other(QStringLiteral("The file \"%1\" cannot be written: %2")
-                                     .arg(Filename, QString::fromUtf8(lxw_strerror(err))));
+        failure = cannotWrite(QString::fromUtf8(lxw_strerror(err)));
     if (!failure && closed != LXW_NO_ERROR)
-        failure = DbError::other(QStringLiteral("The file \"%1\" cannot be written: %2")
-                                     .arg(Filename, QString::fromUtf8(lxw_strerror(closed))));
+        failure = cannotWrite(QString::fromUtf8(lxw_strerror(closed)));
     if (failure) return failure; // the temporary file goes with `file`
     if (const FsResult r = file.commit(); !r.ok)
-        return DbError::other(QStringLiteral("The file \"%1\" cannot be written: %2")
-                                  .arg(Filename, QString::fromStdString(r.reason)));
+        return cannotWrite(QString::fromStdString(r.reason));
     return {};
 }
 
